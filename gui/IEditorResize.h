@@ -1,0 +1,18 @@
+// The corner grip with the whole resize machinery and its seven view-state parameters.
+// SEAM: the plug-in core and the VST binding call only the members marked "core uses".
+#pragma once
+
+class IControl;
+class IEffectParam;
+
+class IEditorResize {
+ public:
+  virtual ~IEditorResize() = default;
+  // core uses: AttachEditor appends the returned grip as the editor's last control.
+  virtual IControl* AttachToEditor() = 0;
+  // core uses: effEditOpen.
+  virtual void RestoreOnEditorOpen() = 0;
+  // core uses: the state chunk stores these values after the counts (7 in this product).
+  virtual int ViewStateParamCount() const = 0;
+  virtual IEffectParam* ViewStateParam(int index) = 0;
+};

@@ -1,0 +1,19 @@
+// Our own Win32 layer for Linux: the subset of the API this plug-in calls, headless and
+// deterministic. Code includes <windows.h> on both targets; on Linux this file answers.
+#pragma once
+
+#include "win32_types.h"
+
+// Each group of the layer has its own header; a group that is not written yet is skipped.
+#if __has_include("win32_kernel.h")
+#include "win32_kernel.h"
+#endif
+#if __has_include("win32_gdi.h")
+#include "win32_gdi.h"
+#endif
+#if __has_include("win32_user.h")
+#include "win32_user.h"
+#endif
+#if __has_include("win32_shell.h")
+#include "win32_shell.h"
+#endif
