@@ -3,7 +3,7 @@ if(NOT EXISTS ${CMAKE_SOURCE_DIR}/vst/PluginModule.cpp)
   return()
 endif()
 add_library(QuenMarzelController MODULE ${CMAKE_SOURCE_DIR}/vst/PluginModule.cpp)
-set_target_properties(QuenMarzelController PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden)
+set_target_properties(QuenMarzelController PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden BUILD_RPATH "$ORIGIN")
 target_include_directories(QuenMarzelController PRIVATE ${CMAKE_SOURCE_DIR})
 if(NOT WIN32)
   target_link_libraries(QuenMarzelController PRIVATE
