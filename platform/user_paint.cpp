@@ -8,11 +8,16 @@
 
 namespace qmcuser {
 
-// The pixels of a window, 0xAARRGGBB, rows top-down; what BitBlt to the window's DC writes.
+// The pixels of a window, 0xAARRGGBB, rows top-down, with a device context of the drawing
+// half over them: BitBlt to the window's DC writes here, and tests read it.
 struct Surface {
   int width = 0;
   int height = 0;
   std::vector<DWORD> pixels;
+  HDC dc = nullptr;
+  ~Surface() {
+    if (dc != nullptr) DeleteDC(dc);
+  }
 };
 
 static bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
@@ -63,15 +68,6 @@ RECT InvalidArea::Bounds() const {
 
 void DropSurface(Window& window) { window.surface.reset(); }
 
-// Window device contexts carry the window's handle with the low bit set, so a window DC is
-// never mistaken for a memory DC of the drawing half.
-static HDC WindowDc(HWND handle) { return reinterpret_cast<HDC>(reinterpret_cast<uintptr_t>(handle) | 1); }
-static HWND WindowOfDc(HDC dc) {
-  uintptr_t value = reinterpret_cast<uintptr_t>(dc);
-  if ((value & 1) == 0) return nullptr;
-  return reinterpret_cast<HWND>(value & ~static_cast<uintptr_t>(1));
-}
-
 static Surface* EnsureSurface(Window& window) {
   if (!window.surface || window.surface->width != window.width || window.surface->height != window.height) {
     auto surface = std::make_shared<Surface>();
@@ -84,6 +80,8 @@ static Surface* EnsureSurface(Window& window) {
         std::copy_n(&window.surface->pixels[static_cast<size_t>(y) * window.surface->width], w,
                     &surface->pixels[static_cast<size_t>(y) * window.width]);
     }
+    surface->dc = QmcLayerCreateSurfaceDC(surface->pixels.empty() ? nullptr : surface->pixels.data(),
+                                          window.width, window.height, window.width * 4);
     window.surface = surface;
   }
   return window.surface.get();
@@ -143,38 +141,56 @@ HDC WINAPI BeginPaint(HWND handle, LPPAINTSTRUCT paint) {
   Window* window = Find(handle);
   if (window == nullptr || paint == nullptr) return nullptr;
   *paint = PAINTSTRUCT();
-  paint->hdc = WindowDc(handle);
+  paint->hdc = EnsureSurface(*window)->dc;
   paint->rcPaint = window->invalid.Bounds();
   window->invalid.Clear();
-  EnsureSurface(*window);
   return paint->hdc;
 }
 
 BOOL WINAPI EndPaint(HWND handle, const PAINTSTRUCT*) { return IsWindow(handle); }
 
+// GetDC(NULL) is the screen: a 1 x 1 surface that only answers GetDeviceCaps.
 HDC WINAPI GetDC(HWND handle) {
-  if (handle == nullptr) return WindowDc(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x2)));  // the screen
   Lock lock(Layer().mutex);
+  if (handle == nullptr) {
+    static Surface* screen = nullptr;
+    if (screen == nullptr) {
+      screen = new Surface();
+      screen->pixels.assign(1, 0);
+      screen->dc = QmcLayerCreateSurfaceDC(screen->pixels.data(), 1, 1, 4);
+      Layer().screenDc = screen->dc;
+    }
+    return screen->dc;
+  }
   Window* window = Find(handle);
   if (window == nullptr) return nullptr;
-  EnsureSurface(*window);
-  return WindowDc(handle);
+  return EnsureSurface(*window)->dc;
 }
 
 int WINAPI ReleaseDC(HWND, HDC dc) { return dc != nullptr ? 1 : 0; }
 
-BOOL QmcLayerWindowDcPixels(HDC dc, DWORD** pixels, int* width, int* height) {
+// Screen queries the drawing half leaves to the window half, which describes the screen.
+int WINAPI GetDeviceCaps(HDC dc, int index) {
   Lock lock(Layer().mutex);
-  Window* window = Find(WindowOfDc(dc));
-  if (window == nullptr) return FALSE;
-  Surface* surface = EnsureSurface(*window);
-  if (pixels) *pixels = surface->pixels.empty() ? nullptr : surface->pixels.data();
-  if (width) *width = surface->width;
-  if (height) *height = surface->height;
-  return TRUE;
+  if (dc == nullptr) return 0;
+  switch (index) {
+    case LOGPIXELSX:
+      return Layer().dpiX;
+    case LOGPIXELSY:
+      return Layer().dpiY;
+    case HORZRES:
+      return Layer().workArea.right;
+    case VERTRES:
+      return Layer().workArea.bottom;
+    default:
+      return 0;
+  }
 }
 
-BOOL QmcLayerIsScreenDc(HDC dc) { return dc == WindowDc(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x2))); }
+HGDIOBJ WINAPI GetStockObject(int index) {
+  // Stock objects are never deleted; only the DC brush is asked for, and nothing draws with it here.
+  return index == DC_BRUSH ? reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(0x5700 + index)) : nullptr;
+}
 
 const DWORD* QmcLayerWindowPixels(HWND handle, int* width, int* height) {
   Lock lock(Layer().mutex);

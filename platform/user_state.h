@@ -102,6 +102,7 @@ struct State {
   POINT lastPopupPosition = {0, 0};
   RECT workArea = {0, 0, 1920, 1040};
   int dpiX = 96, dpiY = 96;
+  HDC screenDc = nullptr;
 };
 
 State& Layer();

@@ -1,5 +1,6 @@
-// Test hooks of the Linux Win32 layer: what a test or the host program does that a user,
-// the screen or the passing of time would do on Windows. Each group has its own section.
+// Test and build hooks of the Linux Win32 layer: what a test or the host program does that a
+// user, the screen or the passing of time would do on Windows. Not part of the Win32 API;
+// never used on Windows. Each group of the layer has its own section.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +8,28 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+// ---- kernel and GDI ------------------------------------------------------------------------
+
+// Registers a resource for the module that contains `addressInModule` (any address of code or
+// data of that module). The bytes are not copied and must live as long as the module.
+// Returns false on a null argument or when the address belongs to no loaded module.
+BOOL QmcLayerRegisterResource(const void* addressInModule, LPCSTR type, WORD id, const void* data,
+                              DWORD size);
+
+// Makes a registry key exist (or vanish) so tests can stand in for another system.
+// `path` uses backslashes, compared case-insensitively.
+void QmcLayerSetRegistryKey(HKEY root, LPCSTR path, BOOL present);
+
+// A device context drawing into caller-owned top-down 32-bit pixels (a window surface, say).
+// Released with DeleteDC; the pixels stay the caller's.
+HDC QmcLayerCreateSurfaceDC(void* pixels, int width, int height, int rowStrideBytes);
+
+// Number of DrawTextA/DrawTextW calls so far, to tell which text path a caller took.
+long QmcLayerDrawTextCalls(void);
+
+// Number of live GDI objects (device contexts, bitmaps, fonts), to find leaks.
+long QmcLayerLiveGdiObjects(void);
 
 #define QMC_LAYER_API __attribute__((visibility("default")))
 
@@ -59,12 +82,6 @@ QMC_LAYER_API BOOL QmcLayerIsClassRegistered(LPCSTR className);
 QMC_LAYER_API const DWORD* QmcLayerWindowPixels(HWND window, int* width, int* height);
 // Writes what a window shows to a PNG file (8-bit RGB). FALSE when nothing was painted.
 QMC_LAYER_API BOOL QmcLayerSaveWindowPng(HWND window, LPCSTR path);
-
-// For the drawing half: a window's device context (from GetDC or BeginPaint) resolves to the
-// window's pixels, so BitBlt can copy into it; GetDC(NULL) is the screen, whose density the
-// screen description above gives.
-QMC_LAYER_API BOOL QmcLayerWindowDcPixels(HDC dc, DWORD** pixels, int* width, int* height);
-QMC_LAYER_API BOOL QmcLayerIsScreenDc(HDC dc);
 
 // Forgets every window, class, timer, menu script and input state (between tests).
 QMC_LAYER_API void QmcLayerResetUser(void);

@@ -334,6 +334,15 @@ QMC_USER_API BOOL WINAPI DestroyMenu(HMENU menu);
 QMC_USER_API BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
                                         const RECT* rect);
 
+// Screen queries: the window half describes the screen, so it answers these for the screen DC.
+#define HORZRES 8
+#define VERTRES 10
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+#define DC_BRUSH 18
+QMC_USER_API int WINAPI GetDeviceCaps(HDC dc, int index);
+QMC_USER_API HGDIOBJ WINAPI GetStockObject(int index);
+
 // Cursors.
 QMC_USER_API HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
 QMC_USER_API HCURSOR WINAPI SetCursor(HCURSOR cursor);
