@@ -86,7 +86,10 @@ class RecordingControl : public IControl {
   RecordingControl(const char* name, const IBounds& bounds, std::vector<std::string>* log, int param = -1,
                    IEffectBase* plugin = nullptr)
       : IControl(plugin, param, bounds), name_(name), log_(log) {}
-  void OnPress(int, int, const IMouseFlags&) override { Log("press"); }
+  void OnPress(int x, int y, const IMouseFlags& flags) override {
+    Log("press");
+    IControl::OnPress(x, y, flags);  // the base right-click prompt
+  }
   void OnRelease(int, int, const IMouseFlags&) override { Log("release"); }
   void OnDragTo(int, int, int dx, int dy, const IMouseFlags&) override {
     Log("drag " + std::to_string(dx) + "," + std::to_string(dy));
