@@ -140,3 +140,26 @@ TEST(GraphicsCore, DirtyRectangleFollowsTheGuiScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// Controls that cannot be seen never get painted; they must not keep the timer repainting.
+TEST(GraphicsCore, UnseenDirtyControlsDoNotKeepAskingForPaint) {
+  TestEditor editor;
+  std::vector<std::string> log;
+  editor.AttachControl(new RecordingControl("outside", IBounds{440, 2, 860, 17}, &log));
+  auto* hidden = new RecordingControl("hidden", IBounds{0, 485, 410, 485}, &log);
+  hidden->SetHidden(true);
+  editor.AttachControl(hidden);
+  auto* seen = new RecordingControl("seen", IBounds{10, 22, 430, 37}, &log);
+  editor.AttachControl(seen);
+  IBounds dirty{0, 0, 0, 0};
+  ASSERT_TRUE(editor.CollectDirtyBounds(dirty));
+  EXPECT_TRUE(SameBounds(dirty, IBounds{10, 22, 430, 37}));
+  editor.DrawDirtyControls(dirty);
+  dirty = IBounds{0, 0, 0, 0};
+  EXPECT_FALSE(editor.CollectDirtyBounds(dirty));
+  EXPECT_EQ(log, std::vector<std::string>{"seen paint"});
+}
+
+}  // namespace
