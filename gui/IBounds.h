@@ -20,6 +20,6 @@ struct IDesignBounds {
   IDesignBounds Union(const IDesignBounds& o) const {
     if (IsEmpty()) return o;
     if (o.IsEmpty()) return *this;
-    return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
+    return {(std::min)(left, o.left), (std::min)(top, o.top), (std::max)(right, o.right), (std::max)(bottom, o.bottom)};
   }
 };

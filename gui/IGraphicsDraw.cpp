@@ -54,8 +54,8 @@ bool IGraphics::FillBounds(const IRgba& colour, const IBounds& bounds, const IBl
 
 IBounds IGraphics::ClippedToPass(const IBounds& bounds) const {
   if (drawClip_.IsEmpty()) return bounds;
-  IBounds r{std::max(bounds.left, drawClip_.left), std::max(bounds.top, drawClip_.top),
-            std::min(bounds.right, drawClip_.right), std::min(bounds.bottom, drawClip_.bottom)};
+  IBounds r{(std::max)(bounds.left, drawClip_.left), (std::max)(bounds.top, drawClip_.top),
+            (std::min)(bounds.right, drawClip_.right), (std::min)(bounds.bottom, drawClip_.bottom)};
   if (r.right <= r.left || r.bottom <= r.top) return IBounds{0, 0, 0, 0};  // draws nothing
   return r;
 }

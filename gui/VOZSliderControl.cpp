@@ -1,6 +1,7 @@
 // The slider row: areas, painting, pointer and wheel handling.
 #include "gui/VOZSliderControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/IEffectBase.h"
@@ -57,7 +58,7 @@ void VOZSliderControl::ApplyScale(double scale) {
 int32_t VOZSliderControl::HandleWidth() const { return static_cast<int32_t>(scale_) * 10; }
 
 int32_t VOZSliderControl::HandleLeft() const {
-  int32_t w = std::max(HandleWidth(), 5);
+  int32_t w = (std::max)(HandleWidth(), 5);
   return track_.left + static_cast<int32_t>((track_.right - track_.left - w + 1) * value_);
 }
 
@@ -70,7 +71,7 @@ bool VOZSliderControl::Paint(IGraphics* editor) {
   editor->DrawStraightLine(lineColour_, static_cast<float>(track_.left), y, static_cast<float>(track_.right), y,
                            &blend_, false);
 
-  int32_t w = std::max(HandleWidth(), 5);
+  int32_t w = (std::max)(HandleWidth(), 5);
   int32_t x = HandleLeft();
   editor->FillRoundedBounds(hovered_ ? hoverStyle_.colour : lineColour_,
                             IBounds{x, bounds_.top + 4, x + w, bounds_.bottom - 4}, &blend_);

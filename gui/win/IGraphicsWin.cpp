@@ -2,6 +2,7 @@
 // presenting, geometry and cursors.
 #include "gui/win/IGraphicsWin.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/IEffectBase.h"
@@ -382,6 +383,18 @@ void IGraphicsWin::SetEditorSize(int width, int height) {
   UpdateWindow(window_);
 }
 
+// Keeps the first top-level window of this process with the recorded class name.
+BOOL CALLBACK IGraphicsWin::MatchTopWindow(HWND candidate, LPARAM param) {
+  auto* editor = reinterpret_cast<IGraphicsWin*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(candidate, &owner);
+  char name[128] = {0};
+  GetClassNameA(candidate, name, sizeof name);
+  if (owner != editor->searchProcessId_ || editor->topWindowClass_ != name) return TRUE;
+  editor->topWindow_ = candidate;
+  return FALSE;
+}
+
 HWND IGraphicsWin::TopWindow() {
   if (topWindow_ != nullptr) return topWindow_;
   if (parentWindow_ != nullptr && IsWindow(parentWindow_)) {
@@ -394,23 +407,8 @@ HWND IGraphicsWin::TopWindow() {
     return topWindow_;
   }
   if (topWindowClass_.empty()) return nullptr;
-  struct Search {
-    IGraphicsWin* editor;
-    DWORD process;
-  } search = {this, GetCurrentProcessId()};
-  searchProcessId_ = search.process;
-  EnumWindows(
-      [](HWND candidate, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(candidate, &owner);
-        char name[128] = {0};
-        GetClassNameA(candidate, name, sizeof name);
-        if (owner != s->process || s->editor->topWindowClass_ != name) return TRUE;
-        s->editor->topWindow_ = candidate;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  searchProcessId_ = GetCurrentProcessId();
+  EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(this));
   return topWindow_;
 }
 
@@ -441,7 +439,7 @@ void IGraphicsWin::GetWorkArea(IBounds& bounds) {
 
 double IGraphicsWin::GetScreenScale() {
   HDC screen = GetDC(nullptr);
-  int dpi = std::max(GetDeviceCaps(screen, LOGPIXELSX), GetDeviceCaps(screen, LOGPIXELSY));
+  int dpi = (std::max)(GetDeviceCaps(screen, LOGPIXELSX), GetDeviceCaps(screen, LOGPIXELSY));
   ReleaseDC(nullptr, screen);
   return dpi / 96.0;
 }

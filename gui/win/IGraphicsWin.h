@@ -69,6 +69,7 @@ class IGraphicsWin : public IGraphics, public Windows_UTF_Converter {
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK EntryProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam);
+  static BOOL CALLBACK MatchTopWindow(HWND candidate, LPARAM param);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleEntryMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCreate();
