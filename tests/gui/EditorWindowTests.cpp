@@ -234,3 +234,65 @@ TEST_F(EditorWindow, HostAutomationMovesTheSliderOnTheNextTick) {
 }
 
 }  // namespace
+
+namespace {
+
+class EditorGeometry : public EditorFixture {};
+
+TEST_F(EditorGeometry, ScreenScaleWorkAreaTopWindowAndResizing) {
+  OpenEditor();
+  QmcLayerSetScreenDpi(144, 120);
+  EXPECT_DOUBLE_EQ(Editor()->GetScreenScale(), 1.5);
+  QmcLayerSetWorkArea(RECT{0, 0, 1280, 984});
+  IBounds area;
+  Editor()->GetWorkArea(area);
+  EXPECT_TRUE(SameBounds(area, IBounds{0, 0, 1280, 984}));
+  Editor()->GetTopWindowBounds(area);
+  EXPECT_TRUE(SameBounds(area, IBounds{50, 40, 950, 740}));
+  EXPECT_EQ(Editor()->TopWindow(), top_);
+  Editor()->GetInsetWindowBounds(area);
+  EXPECT_TRUE(SameBounds(area, IBounds{50, 40, 50 + 410 - 6, 40 + 485 - 23}));
+
+  auto size = [](HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    return std::make_pair(r.right - r.left, r.bottom - r.top);
+  };
+  Editor()->SetEditorSize(410, 485);  // the current size: nothing
+  EXPECT_EQ(size(window_), std::make_pair(410, 485));
+  Editor()->SetEditorSize(460, 505);
+  EXPECT_EQ(size(window_), std::make_pair(460, 505));
+  EXPECT_EQ(size(frame_), std::make_pair(550, 580));  // the parent and, as the parent is a child,
+  EXPECT_EQ(size(top_), std::make_pair(950, 720));    // the grandparent grow by the same amount
+  EXPECT_EQ(host_.CountCalls(audioMasterSizeWindow), 1);
+}
+
+TEST_F(EditorGeometry, ResizingStopsAtAnMdiChild) {
+  HWND mdi = CreateWindowExA(WS_EX_MDICHILD, "HostFrame", "", WS_CHILD | WS_VISIBLE, 0, 0, 600, 600, frame_,
+                             nullptr, nullptr, nullptr);
+  HWND inner = CreateWindowExA(0, "HostFrame", "", WS_CHILD | WS_VISIBLE, 0, 0, 500, 500, mdi, nullptr, nullptr,
+                               nullptr);
+  ASSERT_EQ(host_.Dispatch(effEditOpen, 0, 0, inner), 1);
+  window_ = static_cast<HWND>(Editor()->NativeWindow());
+  Editor()->SetEditorSize(460, 505);
+  RECT r;
+  GetWindowRect(inner, &r);
+  EXPECT_EQ(r.right - r.left, 550);  // parent and grandparent...
+  GetWindowRect(mdi, &r);
+  EXPECT_EQ(r.right - r.left, 650);
+  GetWindowRect(frame_, &r);
+  EXPECT_EQ(r.right - r.left, 500);  // ...but not beyond the MDI child
+}
+
+TEST_F(EditorGeometry, HoverFollowsThePointerUntilItLeaves) {
+  OpenEditor();
+  Editor()->SetHoverTracking(true);  // the resize grip turns this on
+  VOZSliderControl* drive = SliderOf(kDrive);
+  QmcLayerSendMouse(window_, WM_MOUSEMOVE, drive->Track().left + 30, drive->Bounds().top + 3, 0);
+  EXPECT_TRUE(drive->IsHovered());
+  QmcLayerPointerLeft(window_);
+  QmcLayerPump();
+  EXPECT_FALSE(drive->IsHovered());
+}
+
+}  // namespace
