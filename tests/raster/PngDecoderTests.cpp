@@ -16,7 +16,7 @@
 namespace {
 using Bytes = std::vector<unsigned char>;
 
-struct PngSpec {
+struct PngFixture {
   int width, height, bitDepth, colourType;
   std::vector<Bytes> rows;
   std::vector<png_color> palette;
@@ -29,7 +29,7 @@ void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
 }
 
 // Writes a fixture with libpng's writer.
-Bytes WritePng(const PngSpec& spec) {
+Bytes WritePng(const PngFixture& fixture) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -38,14 +38,14 @@ Bytes WritePng(const PngSpec& spec) {
     return Bytes();
   }
   png_set_write_fn(png, &out, AppendToVector, nullptr);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, fixture.width, fixture.height, fixture.bitDepth, fixture.colourType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty())
-    png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-  if (!spec.transparency.empty())
-    png_set_tRNS(png, info, spec.transparency.data(), int(spec.transparency.size()), nullptr);
+  if (!fixture.palette.empty())
+    png_set_PLTE(png, info, fixture.palette.data(), int(fixture.palette.size()));
+  if (!fixture.transparency.empty())
+    png_set_tRNS(png, info, fixture.transparency.data(), int(fixture.transparency.size()), nullptr);
   png_write_info(png, info);
-  for (const Bytes& row : spec.rows) png_write_row(png, row.data());
+  for (const Bytes& row : fixture.rows) png_write_row(png, row.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
@@ -75,7 +75,7 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 TEST(PngDecoder, EveryColourTypeBecomesStraightArgb) {
   struct Case {
     const char* name;
-    PngSpec spec;
+    PngFixture fixture;
     std::vector<PackedColour> expected;  // row-major
   } cases[] = {
       {"rgba", {2, 2, 8, PNG_COLOR_TYPE_RGB_ALPHA, {{10, 20, 30, 255, 1, 2, 3, 0}, {255, 0, 0, 128, 0, 255, 0, 64}}, {}, {}},
@@ -90,14 +90,14 @@ TEST(PngDecoder, EveryColourTypeBecomesStraightArgb) {
        {0x00FF0000, 0x8000FF00, 0xFF0000FF}},
   };
   for (const Case& c : cases) {
-    Bytes bytes = WritePng(c.spec);
+    Bytes bytes = WritePng(c.fixture);
     ASSERT_FALSE(bytes.empty()) << c.name;
     GFX_MemBitmap* bitmap = Decode(bytes);
     ASSERT_NE(bitmap, nullptr) << c.name;
-    EXPECT_EQ(bitmap->Width(), c.spec.width);
-    EXPECT_EQ(bitmap->Height(), c.spec.height);
+    EXPECT_EQ(bitmap->Width(), c.fixture.width);
+    EXPECT_EQ(bitmap->Height(), c.fixture.height);
     for (size_t k = 0; k < c.expected.size(); ++k)
-      EXPECT_EQ(Pixel(bitmap, int(k) % c.spec.width, int(k) / c.spec.width), c.expected[k])
+      EXPECT_EQ(Pixel(bitmap, int(k) % c.fixture.width, int(k) / c.fixture.width), c.expected[k])
           << c.name << " pixel " << k;
     delete bitmap;
   }
