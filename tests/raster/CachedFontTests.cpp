@@ -5,11 +5,13 @@
 #include <windows.h>
 #include <qmc_layer.h>
 
+#include <memory>
 #include <string>
 
 #include "raster/GFX_CachedFont.h"
 #include "raster/GFX_MemBitmap.h"
 #include "raster/GFX_SysBitmap.h"
+#include "raster/RasterOps.h"
 #include "raster/Utf8Units.h"
 
 namespace {
@@ -193,6 +195,102 @@ TEST_F(CachedFont, LengthsAndLongOrInvalidTexts) {
   EXPECT_EQ(Width(cached, accents.c_str()), 1200 * Width(native, "\xC3\xA9"));
   EXPECT_GT(Width(native, "\xE9\xC3\xA9\xFF"), 0);  // invalid UTF-8: drawn as plain bytes
   EXPECT_GT(Width(cached, "\xE9\xC3\xA9\xFF"), 0);
+}
+
+// The glyph blend of one pixel at coverage c and opacity a, in copy mode.
+PackedColour BlendedByCoverage(PackedColour d, PackedColour ink, int c, int a) {
+  if (c == 0) return d;
+  int f = a >= 256 ? 255 - c : 256 - std::min(a * c / 256, 256);
+  auto channel = [&](int shift) {
+    int dc = int((d >> shift) & 0xFF), ic = int((ink >> shift) & 0xFF);
+    return uint32_t((dc - ic) * f / 256 + ic) << shift;
+  };
+  uint32_t alpha = 255 - (255 - (d >> 24)) * f / 256;
+  return (alpha << 24) | channel(16) | channel(8) | channel(0);
+}
+
+// Every pixel of the bitmap's storage (row padding included) against a blend computed from
+// the cached coverage map: opacities, inks darker and lighter than the background, clipping
+// by the rectangle and by every bitmap edge, rows that end right at the storage's end, and
+// the opaque paper box, which is the whole clipped map and not just its ink.
+TEST_F(CachedFont, GlyphBlendMatchesTheCoverageFormulaPixelForPixel) {
+  IBounds measured;
+  // Fills the cache; the codes above 127 arrive out of order, so records get inserted between.
+  cached.RenderText(nullptr, "%Wgl\xE2\x82\xAC\xC3\xA9\xCE\xA9\xC3\xA0", -1, &measured,
+                    DT_CALCRECT | DT_SINGLELINE);
+  constexpr int kFlush = -1000;  // the map's bottom-right corner on the bitmap's
+  struct Case {
+    bool memory;
+    int width, height;
+    int32_t code;
+    int x, y;  // where the map's top-left corner goes
+    IBounds clip;
+    float opacity;
+    PackedColour ink;
+    bool opaque;
+  } cases[] = {
+      {false, 40, 30, '%', 5, 3, {0, 0, 40, 30}, 1.0f, 0xFF000000, false},
+      {true, 40, 30, 'W', 6, 4, {0, 0, 40, 30}, 1.0f, 0x40F0A010, false},
+      {true, 40, 30, 'g', 7, 2, {0, 0, 40, 30}, 0.5f, 0xFF2080C0, false},
+      {false, 40, 30, '%', 1, 1, {0, 0, 40, 30}, 0.3f, 0xFFFFFFFF, false},
+      {true, 40, 30, 'W', 2, 9, {0, 0, 40, 30}, 1.0f / 256, 0xFF000000, false},
+      {true, 13, 16, 'W', 0, 0, {0, 0, 13, 16}, 1.0f, 0xFF000000, false},  // cut by the width
+      {true, 5, 9, '%', -3, -4, {0, 0, 5, 9}, 1.0f, 0xFF102030, false},    // every edge cuts
+      {false, 40, 30, '%', 10, 5, {13, 8, 17, 13}, 1.0f, 0xFF000000, false},
+      {true, 40, 30, 'l', 10, 5, {0, 0, 40, 30}, 0.75f, 0xFF000000, true},
+      {true, 12, 14, 'g', 0, 0, {0, 0, 12, 14}, 0.5f, 0xFF303030, true},
+      {false, 12, 20, 'g', kFlush, 0, {0, 0, 12, 20}, 1.0f, 0xFF000000, false},  // rows end with storage
+      {true, 16, 20, '%', kFlush, 0, {0, 0, 16, 20}, 0.5f, 0xFFFFFFFF, false},
+      {true, 20, 20, 'W', kFlush, 0, {0, 0, 20, 20}, 1.0f, 0xFF000000, false},
+      {false, 24, 20, 0x20AC, 3, 2, {0, 0, 24, 20}, 1.0f, 0xFF000000, false},
+      {false, 24, 20, 0xE9, 3, 2, {0, 0, 24, 20}, 1.0f, 0xFF000000, false},
+      {true, 24, 20, 0x3A9, 3, 2, {0, 0, 24, 20}, 0.5f, 0xFF000000, false},
+      {true, 24, 20, 0xE0, 3, 2, {0, 0, 24, 20}, 1.0f, 0xFFFFFFFF, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "code " << c.code << " at " << c.x << "," << c.y << " in "
+                                    << c.width << " x " << c.height << ", opacity " << c.opacity);
+    GFX_CachedFont::GlyphRecord glyph{};
+    const uint8_t* map = cached.CachedCoverage(c.code, &glyph);
+    ASSERT_NE(map, nullptr);
+    int x = c.x, y = c.y;
+    if (x == kFlush) x = c.width - glyph.width, y = c.height - glyph.height;
+    auto make = [&]() -> std::unique_ptr<GFX_IBitmap> {
+      if (c.memory) return std::make_unique<GFX_MemBitmap>(c.width, c.height);
+      return std::make_unique<GFX_SysBitmap>(c.width, c.height);
+    };
+    std::unique_ptr<GFX_IBitmap> bitmap = make(), expected = make();
+    int cells = bitmap->RowStride() * bitmap->Height();
+    uint32_t noise = 12345;
+    for (int k = 0; k < cells; ++k) {
+      noise = noise * 1103515245u + 12345u;
+      bitmap->PixelData()[k] = expected->PixelData()[k] = noise ^ (noise >> 13);
+    }
+    int a = c.opacity >= 1.0f ? 256 : int(c.opacity * 256);
+    IBounds box{std::max({x, c.clip.left, 0}), std::max({y, c.clip.top, 0}),
+                std::min({x + glyph.width, c.clip.right, c.width}),
+                std::min({y + glyph.height, c.clip.bottom, c.height})};
+    if (c.opaque)
+      FillRectangle(expected.get(), box.left, box.top, box.W(), box.H(), 0xFF00FF00, c.opacity, BlendCopy);
+    for (int row = box.top; row < box.bottom; ++row)
+      for (int column = box.left; column < box.right; ++column) {
+        PackedColour& pixel = expected->PixelData()[row * expected->RowStride() + column];
+        pixel = BlendedByCoverage(pixel, c.ink, map[(row - y) * glyph.width + (column - x)], a);
+      }
+
+    cached.SetInkColour(c.ink);
+    cached.SetCompositing(BlendCopy, c.opacity);
+    cached.SetPaperMode(c.opaque ? OPAQUE : TRANSPARENT);
+    cached.SetPaperColour(0xFF00FF00);
+    EXPECT_TRUE(cached.DrawGlyph(bitmap.get(), c.code, x + glyph.leftOffset, y, c.clip));
+    int wrong = 0;
+    for (int k = 0; k < cells; ++k)
+      if (bitmap->PixelData()[k] != expected->PixelData()[k] && ++wrong <= 3)
+        ADD_FAILURE() << "pixel " << k % bitmap->RowStride() << "," << k / bitmap->RowStride()
+                      << ": " << std::hex << bitmap->PixelData()[k] << " instead of "
+                      << expected->PixelData()[k];
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST(GlyphUnits, DecodesTheGlyphCacheWalk) {
