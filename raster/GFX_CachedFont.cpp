@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
+
+// Glyphs are blended four pixels at a time wherever SSE2 is there (every x86-64 build).
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define QMC_GLYPH_BLEND_SSE2 1
+#include <emmintrin.h>
+#endif
 
 #include "raster/GFX_SysBitmap.h"
 #include "raster/PixelBlend.h"
@@ -16,6 +23,7 @@ constexpr size_t kGlyphPixelStep = 65536;
 constexpr size_t kExtraGlyphStep = 4096 / sizeof(GFX_CachedFont::GlyphRecord);
 constexpr int kGlyphBitmapMinimum = 256;
 constexpr int kTextBitmapMinimum = 4;
+constexpr size_t kMapSlack = 8;  // zero bytes after each coverage map, for word reads
 
 int liveFonts = 0;
 int wineAnswer = -1;  // -1 not asked yet
@@ -53,6 +61,97 @@ bool HasMultiByteSequence(const unsigned char* text, int32_t length) {
   }
   return false;
 }
+
+// Copy-mode glyph blending. Each byte of the pixel moves from the ink toward its old value:
+// d <- ink + (d - ink) * f / 256, the quotient truncated toward zero, where the alpha byte
+// takes 255 as its ink (which is A <- 255 - (255 - A) * f / 256). The factor f comes from the
+// coverage c: 255 - c at full opacity a = 256, 256 - a * c / 256 below it. Zero coverage
+// gives f = 256, which leaves the pixel exactly as it was.
+class CoverageBlend {
+ public:
+  CoverageBlend(int a, PackedColour ink)
+      : a_(a), inkWord_(ink | 0xFF000000u)
+#if defined(QMC_GLYPH_BLEND_SSE2)
+        , inkBytes_(_mm_set1_epi32(int(inkWord_))),
+        weight_(_mm_set1_epi16(short(a))),
+        fullOpacity_(_mm_set1_epi16(a >= 256 ? 1 : 0))
+#endif
+  {
+  }
+
+  // Blends columns [from, to) of a bitmap row through the map row whose first byte lies at
+  // column `mapLeft`, four pixels per step. The map may be read up to three bytes past `to`
+  // (the glyph store keeps zero slack after every map). A step of four blank pixels is
+  // skipped. A last, partial step gives the columns past `to` zero coverage, which rewrites
+  // them unchanged, as long as they lie within the row's storage (`rowEnd` pixels).
+  void Row(PackedColour* row, const uint8_t* mapRow, int64_t mapLeft, int64_t from, int64_t to,
+           int64_t rowEnd) const {
+    for (int64_t x = from; x < to; x += 4) {
+      int64_t count = std::min<int64_t>(4, to - x);
+      uint32_t four;
+      std::memcpy(&four, mapRow + (x - mapLeft), sizeof four);
+      if (count < 4) four &= (uint32_t(1) << (8 * count)) - 1;
+      if (four == 0) continue;
+#if defined(QMC_GLYPH_BLEND_SSE2)
+      if (x + 4 <= rowEnd) {
+        Four(row + x, four);
+        continue;
+      }
+#else
+      (void)rowEnd;
+#endif
+      for (int64_t k = 0; k < count; ++k, four >>= 8)
+        if (four & 0xFF) row[x + k] = Pixel(row[x + k], int(four & 0xFF));
+    }
+  }
+
+ private:
+  int Factor(int c) const {
+    if (c == 0) return 256;
+    return a_ >= 256 ? 255 - c : 256 - a_ * c / 256;
+  }
+  uint32_t Pixel(uint32_t d, int c) const {
+    int f = Factor(c);
+    auto channel = [&](int shift) {
+      int dc = int((d >> shift) & 0xFF), ic = int((inkWord_ >> shift) & 0xFF);
+      return uint32_t((dc - ic) * f / 256 + ic) << shift;
+    };
+    return channel(24) | channel(16) | channel(8) | channel(0);
+  }
+
+#if defined(QMC_GLYPH_BLEND_SSE2)
+  // Four pixels at once; `coverage` holds their four coverage bytes, the first one lowest.
+  // The difference d - ink is split into its positive and negative byte parts (one of them
+  // is zero), and each is scaled as |d - ink| * f / 256 in 16-bit lanes (at most 255 x 256,
+  // so nothing overflows): that truncates toward zero exactly as the scalar form does.
+  void Four(PackedColour* target, uint32_t coverage) const {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(coverage)), zero);
+    // a * c / 256 is c itself at a = 256, where f is one less for inked pixels: 255 - c.
+    __m128i lift = _mm_srli_epi16(_mm_mullo_epi16(c, weight_), 8);
+    __m128i inked = _mm_andnot_si128(_mm_cmpeq_epi16(c, zero), fullOpacity_);
+    __m128i f = _mm_sub_epi16(_mm_sub_epi16(_mm_set1_epi16(256), lift), inked);
+    __m128i pairs = _mm_unpacklo_epi16(f, f);
+    __m128i firstTwo = _mm_unpacklo_epi32(pairs, pairs);   // f of pixel 0 four times, then 1
+    __m128i secondTwo = _mm_unpackhi_epi32(pairs, pairs);  // pixels 2 and 3
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target));
+    __m128i above = _mm_subs_epu8(d, inkBytes_), below = _mm_subs_epu8(inkBytes_, d);
+    auto scale = [&](__m128i bytes) {
+      __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(bytes, zero), firstTwo), 8);
+      __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(bytes, zero), secondTwo), 8);
+      return _mm_packus_epi16(low, high);
+    };
+    __m128i result = _mm_sub_epi8(_mm_add_epi8(inkBytes_, scale(above)), scale(below));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target), result);
+  }
+#endif
+
+  int a_;  // opacity, 1..256
+  uint32_t inkWord_;
+#if defined(QMC_GLYPH_BLEND_SSE2)
+  __m128i inkBytes_, weight_, fullOpacity_;
+#endif
+};
 
 // Walks the text as the glyph cache lays it out; `visit` sees each character with its pen.
 template <typename Visit>
@@ -115,7 +214,9 @@ void GFX_CachedFont::AdoptGdiFont(HFONT font, int32_t flags) {
     SelectObject(dc, previous);
   }
   std::memset(glyphTable_, 0, sizeof glyphTable_);
+  std::memset(tableInk_, 0, sizeof tableInk_);
   extraGlyphs_.clear();
+  extraInk_.clear();
   glyphPixels_.clear();
 }
 
@@ -249,6 +350,20 @@ GFX_CachedFont::GlyphRecord* GFX_CachedFont::FindCachedGlyph(uint16_t code) {
   return found != extraGlyphs_.end() && found->code == code ? &*found : nullptr;
 }
 
+GFX_CachedFont::InkBox& GFX_CachedFont::InkOf(const GlyphRecord* glyph) {
+  std::less<const GlyphRecord*> before;  // a total order, also across the two arrays
+  if (!before(glyph, glyphTable_) && before(glyph, glyphTable_ + 128)) return tableInk_[glyph - glyphTable_];
+  return extraInk_[size_t(glyph - extraGlyphs_.data())];
+}
+
+const uint8_t* GFX_CachedFont::CachedCoverage(int32_t code, GlyphRecord* record) {
+  if (code < 0 || code > 0xFFFF) return nullptr;
+  GlyphRecord* glyph = FindCachedGlyph(static_cast<uint16_t>(code));
+  if (!glyph || glyph->pixelOffset <= 0) return nullptr;
+  if (record) *record = *glyph;
+  return &glyphPixels_[size_t(glyph->pixelOffset) - 1];
+}
+
 GFX_CachedFont::GlyphRecord* GFX_CachedFont::FindGlyph(uint16_t code) {
   GlyphRecord* record = FindCachedGlyph(code);
   if (record && record->pixelOffset != 0) return record;
@@ -261,12 +376,17 @@ bool GFX_CachedFont::RenderGlyph(uint16_t code) {
   GlyphRecord* record = FindCachedGlyph(code);
   bool appended = false;
   if (!record) {
-    if (extraGlyphs_.size() == extraGlyphs_.capacity())
+    if (extraGlyphs_.size() == extraGlyphs_.capacity()) {
       extraGlyphs_.reserve(extraGlyphs_.size() + kExtraGlyphStep);
+      extraInk_.reserve(extraGlyphs_.capacity());
+    }
     extraGlyphs_.push_back(GlyphRecord{0, 0, 0, 0, code, 0});
+    extraInk_.push_back(InkBox{0, 0, 0, 0});
     record = &extraGlyphs_.back();
     appended = true;
   }
+  InkBox& ink = InkOf(record);
+  ink = InkBox{0, 0, 0, 0};
   PrepareGlyphBitmap(2 * std::max(lineHeight_, 1) + 8);
   HDC dc = glyphBitmap->DeviceContext();
   HGDIOBJ previous = SelectObject(dc, fontHandle_);
@@ -288,25 +408,36 @@ bool GFX_CachedFont::RenderGlyph(uint16_t code) {
   } else {
     const PackedColour* pixels = glyphBitmap->PixelData();
     int32_t stride = glyphBitmap->RowStride();
-    int32_t first = cellWidth, last = -1;
+    int32_t first = cellWidth, last = -1, inkTop = h, inkBottom = 0;
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = 0; x < cellWidth; ++x)
-        if ((pixels[y * stride + x] >> 16) & 0xFF) first = std::min(first, x), last = std::max(last, x);
+        if ((pixels[y * stride + x] >> 16) & 0xFF) {
+          first = std::min(first, x), last = std::max(last, x);
+          inkTop = std::min(inkTop, y), inkBottom = y + 1;
+        }
     // Keep at least the measured width; drop only empty padding.
     int32_t keepFrom = std::min(padding, first), keepTo = std::min(cellWidth, std::max(w + padding, last + 1));
     int32_t kept = keepTo - keepFrom;
     size_t offset = glyphPixels_.size();
-    size_t needed = offset + static_cast<size_t>(kept) * h;
+    size_t needed = offset + static_cast<size_t>(kept) * h + kMapSlack;
     if (needed > glyphPixels_.capacity())
       glyphPixels_.reserve((needed + kGlyphPixelStep - 1) / kGlyphPixelStep * kGlyphPixelStep);
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = keepFrom; x < keepTo; ++x)
         glyphPixels_.push_back(static_cast<uint8_t>((pixels[y * stride + x] >> 16) & 0xFF));
+    glyphPixels_.insert(glyphPixels_.end(), kMapSlack, 0);
     *record = GlyphRecord{static_cast<int32_t>(offset) + 1, kept, h, w, code, padding - keepFrom};
+    if (last >= 0)
+      ink = InkBox{int16_t(first - keepFrom), int16_t(inkTop), int16_t(last + 1 - keepFrom), int16_t(inkBottom)};
   }
-  if (appended)
-    std::sort(extraGlyphs_.begin(), extraGlyphs_.end(),
-              [](const GlyphRecord& a, const GlyphRecord& b) { return a.code < b.code; });
+  if (appended) {
+    // The others are in order: moving the new record (and its ink) into place sorts them.
+    size_t at = size_t(std::upper_bound(extraGlyphs_.begin(), extraGlyphs_.end() - 1, code,
+                                        [](uint16_t c, const GlyphRecord& r) { return c < r.code; }) -
+                       extraGlyphs_.begin());
+    std::rotate(extraGlyphs_.begin() + at, extraGlyphs_.end() - 1, extraGlyphs_.end());
+    std::rotate(extraInk_.begin() + at, extraInk_.end() - 1, extraInk_.end());
+  }
   return true;
 }
 
@@ -377,31 +508,31 @@ bool GFX_CachedFont::DrawGlyph(GFX_IBitmap* bitmap, int32_t code, int32_t x, int
     FillRectangle(bitmap, int32_t(fromX), int32_t(fromY), int32_t(toX - fromX), int32_t(toY - fromY),
                   paperColour_, compositingOpacity_, compositingMode_ & ~BlendUseAlpha);
   int a = pixel_blend::OpacityToWeight(compositingOpacity_);
+  if (a == 0) return true;
+  // Only the part of the map that holds ink needs blending.
+  const InkBox& ink = InkOf(glyph);
+  fromX = std::max<int64_t>(fromX, left + ink.left), toX = std::min<int64_t>(toX, left + ink.right);
+  fromY = std::max<int64_t>(fromY, top + ink.top), toY = std::min<int64_t>(toY, top + ink.bottom);
+  if (toX <= fromX || toY <= fromY) return true;
+
   int formula = compositingMode_ & 0xFF;
-  const uint8_t* coverage = &glyphPixels_[glyph->pixelOffset - 1];
+  const uint8_t* coverage = &glyphPixels_[size_t(glyph->pixelOffset) - 1];
   PackedColour* pixels = bitmap->PixelData();
   int64_t stride = bitmap->RowStride();
-  const int ink[3] = {int(inkColour_ & 0xFF), int((inkColour_ >> 8) & 0xFF), int((inkColour_ >> 16) & 0xFF)};
+  const PackedColour inkColour = inkColour_;
+  if (formula == BlendCopy) {
+    const CoverageBlend blend(a, inkColour);
+    for (int64_t row = fromY; row < toY; ++row)
+      blend.Row(pixels + row * stride, coverage + (row - top) * glyph->width, left, fromX, toX, stride);
+    return true;
+  }
   for (int64_t row = fromY; row < toY; ++row) {
-    const uint8_t* mapRow = coverage + (row - top) * glyph->width - left;
+    const uint8_t* mapRow = coverage + (row - top) * glyph->width;
     PackedColour* target = pixels + row * stride;
-    for (int64_t column = fromX; column < toX; ++column) {
-      int c = mapRow[column];
-      if (c == 0) continue;
-      uint32_t d = target[column];
-      if (formula != BlendCopy) {
-        target[column] = (d & 0xFF000000u) |
-                         (pixel_blend::WithOpacityAlpha(d, inkColour_, a * c / 256, formula) & 0xFFFFFF);
-        continue;
-      }
-      int f = a >= 256 ? 255 - c : 256 - std::min(a * c / 256, 256);
-      uint32_t out = uint32_t(255 - (255 - int(d >> 24)) * f / 256) << 24;
-      for (int channel = 0; channel < 3; ++channel) {
-        int value = int((d >> (8 * channel)) & 0xFF);
-        out |= uint32_t((value - ink[channel]) * f / 256 + ink[channel]) << (8 * channel);
-      }
-      target[column] = out;
-    }
+    for (int64_t column = fromX; column < toX; ++column)
+      if (int c = mapRow[column - left])
+        target[column] = (target[column] & 0xFF000000u) |
+                         (pixel_blend::WithOpacityAlpha(target[column], inkColour, a * c / 256, formula) & 0xFFFFFFu);
   }
   return true;
 }

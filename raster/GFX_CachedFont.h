@@ -42,6 +42,10 @@ class GFX_CachedFont : public GFX_IFont {
     int32_t leftOffset;  // how far the map starts left of the pen
   };
 
+  // The coverage map of a cached glyph (width x height bytes, row after row) with its record
+  // copied to `record`; null when the code is not rendered yet or its glyph is empty.
+  const uint8_t* CachedCoverage(int32_t code, GlyphRecord* record);
+
   // Line heights above this cannot use the glyph cache; from kNativeOnlyHeight on, text
   // always goes through GDI.
   static constexpr int32_t kMaxCachedLineHeight = 1023;
@@ -69,6 +73,14 @@ class GFX_CachedFont : public GFX_IFont {
   GlyphRecord* FindCachedGlyph(uint16_t code);
   bool RenderGlyph(uint16_t code);
 
+  // The box of a coverage map's non-zero bytes, in map columns and rows (empty when the map
+  // holds no ink). A map keeps the whole cell height and some blank columns, so blending
+  // only this box skips most of the zero bytes without reading them.
+  struct InkBox {
+    int16_t left, top, right, bottom;
+  };
+  InkBox& InkOf(const GlyphRecord* glyph);
+
   PackedColour inkColour_ = 0;
   PackedColour paperColour_ = 0xFFFFFFFF;
   PackedColour outlineColour_ = 0xFFFFFFFF;
@@ -80,6 +92,8 @@ class GFX_CachedFont : public GFX_IFont {
   int32_t lineSpacing_ = 0;
   GlyphRecord glyphTable_[128] = {};
   std::vector<GlyphRecord> extraGlyphs_;  // codes of 128 and above, sorted by code
+  InkBox tableInk_[128] = {};             // the ink of glyphTable_[k]
+  std::vector<InkBox> extraInk_;          // the ink of extraGlyphs_[k], in the same order
   std::vector<uint8_t> glyphPixels_;      // every coverage map, one after another
   HFONT fontHandle_ = nullptr;
 };
