@@ -28,7 +28,7 @@ HGLOBAL HandOut(const void* bytes, std::size_t size) {
 
 extern "C" {
 
-__attribute__((weak)) HGLOBAL WINAPI GlobalAlloc(UINT flags, size_t bytes) {
+HGLOBAL WINAPI GlobalAlloc(UINT flags, size_t bytes) {
   auto* block = static_cast<GlobalBlock*>(std::malloc(offsetof(GlobalBlock, bytes) + bytes + 1));
   if (!block) return nullptr;
   block->size = bytes;
@@ -37,18 +37,18 @@ __attribute__((weak)) HGLOBAL WINAPI GlobalAlloc(UINT flags, size_t bytes) {
   return reinterpret_cast<HGLOBAL>(block);
 }
 
-__attribute__((weak)) LPVOID WINAPI GlobalLock(HGLOBAL memory) {
+LPVOID WINAPI GlobalLock(HGLOBAL memory) {
   if (!memory) return nullptr;
   ++BlockOf(memory)->locks;
   return BlockOf(memory)->bytes;
 }
 
-__attribute__((weak)) BOOL WINAPI GlobalUnlock(HGLOBAL memory) {
+BOOL WINAPI GlobalUnlock(HGLOBAL memory) {
   if (!memory || BlockOf(memory)->locks == 0) return FALSE;
   return --BlockOf(memory)->locks > 0 ? TRUE : FALSE;
 }
 
-__attribute__((weak)) HGLOBAL WINAPI GlobalFree(HGLOBAL memory) {
+HGLOBAL WINAPI GlobalFree(HGLOBAL memory) {
   std::free(memory);
   return nullptr;
 }

@@ -1,8 +1,5 @@
-// Well-known folders mapped to the XDG folders, folder creation and module paths.
-#include <dlfcn.h>
-#include <errno.h>
+// Well-known folders mapped to the XDG folders.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -50,41 +47,6 @@ bool CopyFolder(const std::string& folder, LPWSTR path) {
   return true;
 }
 
-std::string ModulePath(HMODULE module) {
-  {
-    ShellState& shell = Shell();
-    std::lock_guard<std::mutex> lock(shell.mutex);
-    auto found = shell.moduleFileNames.find(module);
-    if (found != shell.moduleFileNames.end()) return found->second;
-  }
-  if (!module) {
-    char buffer[4096];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
-  }
-  // A module handle is an address inside the loaded module.
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(module), &info) && info.dli_fname && info.dli_fname[0] == '/') {
-    return info.dli_fname;
-  }
-  return std::string();
-}
-
-// The system's rule: copy what fits, always terminate, return the count copied (the buffer
-// size when cut, 0 on failure).
-template <typename Char>
-DWORD CopyModulePath(const std::basic_string<Char>& path, Char* buffer, DWORD size) {
-  if (!buffer || size == 0 || path.empty()) return 0;
-  if (path.size() >= size) {
-    path.copy(buffer, size - 1);
-    buffer[size - 1] = 0;
-    return size;
-  }
-  path.copy(buffer, path.size());
-  buffer[path.size()] = 0;
-  return static_cast<DWORD>(path.size());
-}
-
 }  // namespace
 
 extern "C" {
@@ -100,29 +62,6 @@ HRESULT WINAPI SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR path) {
   if (!path) return E_FAIL;
   path[0] = 0;
   return CopyFolder(FolderFor(csidl), path) ? S_OK : E_FAIL;
-}
-
-__attribute__((weak)) BOOL WINAPI CreateDirectoryW(LPCWSTR path, struct _SECURITY_ATTRIBUTES*) {
-  if (!path || !path[0]) return FALSE;
-  return mkdir(ShellNarrow(path).c_str(), 0777) == 0 ? TRUE : FALSE;
-}
-
-__attribute__((weak)) DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR path, DWORD size) {
-  return CopyModulePath(ShellWiden(ModulePath(module)), path, size);
-}
-
-__attribute__((weak)) DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR path, DWORD size) {
-  return CopyModulePath(ModulePath(module), path, size);
-}
-
-void QmcLayerSetModuleFileName(HMODULE module, const char* utf8Path) {
-  ShellState& shell = Shell();
-  std::lock_guard<std::mutex> lock(shell.mutex);
-  if (utf8Path) {
-    shell.moduleFileNames[module] = utf8Path;
-  } else {
-    shell.moduleFileNames.erase(module);
-  }
 }
 
 }  // extern "C"

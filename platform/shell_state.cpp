@@ -112,5 +112,4 @@ extern "C" void QmcLayerShellReset(void) {
   shell.shellExecuteCount = 0;
   shell.lastShellExecute = QmcShellExecuteRecord{};
   shell.exceptionFilter = nullptr;
-  shell.moduleFileNames.clear();
 }

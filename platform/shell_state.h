@@ -2,7 +2,6 @@
 #pragma once
 
 #include <deque>
-#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -45,7 +44,6 @@ struct ShellState {
   QmcShellExecuteRecord lastShellExecute{};
 
   LPTOP_LEVEL_EXCEPTION_FILTER exceptionFilter = nullptr;
-  std::map<HMODULE, std::string> moduleFileNames;  // UTF-8 overrides
 };
 
 ShellState& Shell();

@@ -23,7 +23,7 @@ BOOL WINAPI InternetGetConnectedState(LPDWORD flags, DWORD) {
   return shell.internetConnected ? TRUE : FALSE;
 }
 
-__attribute__((weak)) LPTOP_LEVEL_EXCEPTION_FILTER WINAPI
+LPTOP_LEVEL_EXCEPTION_FILTER WINAPI
 SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter) {
   ShellState& shell = Shell();
   std::lock_guard<std::mutex> lock(shell.mutex);

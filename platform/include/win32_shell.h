@@ -1,22 +1,14 @@
 // Shell group of the Linux Win32 layer: message boxes, common dialogs, well-known folders,
-// clipboard text, opening web pages, the unhandled-exception filter, and the few kernel calls
-// they lean on (module paths, folder creation, global memory, text conversion).
+// clipboard text, opening web pages, the unhandled-exception filter and global memory.
 // Dialogs never show anything: they record their settings and return a scripted answer.
 #pragma once
 
 #include "win32_types.h"
 
-// Shared with other groups that may declare the same structures: use the real tag names only.
-struct _SECURITY_ATTRIBUTES;
 struct _EXCEPTION_RECORD;
 struct _CONTEXT;
 
-#ifndef CP_ACP
-#define CP_ACP 0
-#endif
-#ifndef CP_UTF8
-#define CP_UTF8 65001
-#endif
+
 #ifndef WM_USER
 #define WM_USER 0x0400
 #endif
@@ -237,19 +229,12 @@ HINSTANCE WINAPI ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR para
                                LPCSTR directory, INT show);
 BOOL WINAPI InternetGetConnectedState(LPDWORD flags, DWORD reserved);
 
-// Kernel calls used by the code above; the layer's kernel group may provide the same ones.
+// Kernel calls that belong with the clipboard and crash handling.
 LPTOP_LEVEL_EXCEPTION_FILTER WINAPI SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter);
-DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR path, DWORD size);
-DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR path, DWORD size);
-BOOL WINAPI CreateDirectoryW(LPCWSTR path, struct _SECURITY_ATTRIBUTES* security);
 HGLOBAL WINAPI GlobalAlloc(UINT flags, size_t bytes);
 LPVOID WINAPI GlobalLock(HGLOBAL memory);
 BOOL WINAPI GlobalUnlock(HGLOBAL memory);
 HGLOBAL WINAPI GlobalFree(HGLOBAL memory);
-int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int bytes, LPWSTR wide,
-                               int wideSize);
-int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
-                               LPSTR text, int size, LPCSTR defaultChar, BOOL* usedDefaultChar);
 
 #ifdef __cplusplus
 }

@@ -1,11 +1,9 @@
-// Guards the layer's shell group: scripted dialogs, folders, module paths, clipboard, web.
+// Guards the layer's shell group: scripted dialogs, folders, clipboard, web, exception filter.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "TempFolder.h"
 #include "platform/include/qmc_layer.h"
 
 namespace {
@@ -192,35 +190,6 @@ TEST_F(ShellLayerTest, WellKnownFoldersFollowXdgThenHome) {
   EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, path), E_FAIL);
 }
 
-TEST_F(ShellLayerTest, CreateDirectoryFailsForExistingOrUnreachableFolder) {
-  TempFolder folder;
-  std::u16string fresh = Wide(folder.File("Plumvane").c_str());
-  EXPECT_TRUE(CreateDirectoryW(fresh.c_str(), nullptr));
-  EXPECT_FALSE(CreateDirectoryW(fresh.c_str(), nullptr));
-  EXPECT_FALSE(CreateDirectoryW(Wide(folder.File("a/b/c").c_str()).c_str(), nullptr));
-  EXPECT_FALSE(CreateDirectoryW(u"", nullptr));
-}
-
-TEST_F(ShellLayerTest, ModuleFileNamesOfHostAndLayerModule) {
-  WCHAR wide[MAX_PATH];
-  char narrow[MAX_PATH];
-  char self[MAX_PATH] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  EXPECT_EQ(GetModuleFileNameA(nullptr, narrow, MAX_PATH), std::string(self).size());
-  EXPECT_STREQ(narrow, self);
-
-  // Any address inside a loaded module names that module.
-  HMODULE layer = reinterpret_cast<HMODULE>(reinterpret_cast<void*>(&MessageBoxA));
-  ASSERT_GT(GetModuleFileNameW(layer, wide, MAX_PATH), 0u);
-  EXPECT_NE(Narrow(wide).find("libqmcwin32.so"), std::string::npos);
-
-  QmcLayerSetModuleFileName(nullptr, "C:\\Hosts\\studio.exe");
-  EXPECT_EQ(GetModuleFileNameW(nullptr, wide, MAX_PATH), 19u);
-  EXPECT_EQ(Narrow(wide), "C:\\Hosts\\studio.exe");
-  EXPECT_EQ(GetModuleFileNameA(nullptr, narrow, 8), 8u);  // cut and still terminated
-  EXPECT_STREQ(narrow, "C:\\Host");
-}
-
 TEST_F(ShellLayerTest, ClipboardTextRoundTripAndBusyClipboard) {
   EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
   QmcLayerSetClipboardText("Größe 𝄞");
@@ -263,19 +232,6 @@ TEST_F(ShellLayerTest, ExceptionFilterIsRecordedAndPreviousReturned) {
   EXPECT_EQ(SetUnhandledExceptionFilter(FirstFilter), nullptr);
   EXPECT_EQ(QmcLayerUnhandledExceptionFilter(), &FirstFilter);
   EXPECT_EQ(SetUnhandledExceptionFilter(nullptr), &FirstFilter);
-}
-
-TEST(ShellTextConversion, FollowsSystemSizeRules) {
-  WCHAR wide[8];
-  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "h\xC3\xA9", -1, nullptr, 0), 3);  // with terminator
-  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "h\xC3\xA9", 3, wide, 8), 2);
-  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abcdefghij", -1, wide, 8), 0);  // too small
-  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "a\xFF", 2, wide, 8), 2);
-  EXPECT_EQ(wide[1], 0xFFFD);
-  char text[8];
-  const WCHAR lone[] = {0xD800, 'x', 0};
-  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, lone, -1, text, 8, nullptr, nullptr), 5);
-  EXPECT_STREQ(text, "\xEF\xBF\xBDx");
 }
 
 }  // namespace
