@@ -112,6 +112,32 @@ class ShellAllocator : public IMalloc {
   void STDMETHODCALLTYPE HeapMinimize() override {}
 };
 
+// Dialogs get a real (hidden) layer window, so hooks and callbacks can talk to it as they
+// would to the system's dialog; what they say to it is recorded.
+LRESULT CALLBACK DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == BFFM_SETSELECTIONW && wParam && lParam) {
+    std::string path = ShellNarrow(reinterpret_cast<const WCHAR*>(lParam));
+    ShellState& shell = Shell();
+    std::lock_guard<std::mutex> lock(shell.mutex);
+    ShellCopyText(shell.lastFolderDialog.selection, path);
+    return TRUE;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND CreateDialogWindow() {
+  static const char* const kClassName = "QmcShellDialog";
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DialogWindowProc;
+    windowClass.lpszClassName = kClassName;
+    registered = RegisterClassA(&windowClass) != 0;
+  }
+  return CreateWindowExA(0, kClassName, "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr,
+                         nullptr);
+}
+
 }  // namespace
 
 extern "C" {
@@ -147,11 +173,16 @@ BOOL WINAPI ChooseColorA(LPCHOOSECOLORA settings) {
     ++shell.colourDialogCount;
   }
   if ((settings->Flags & CC_ENABLEHOOK) && settings->lpfnHook) {
-    settings->lpfnHook(nullptr, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(settings));
+    HWND dialog = CreateDialogWindow();
+    settings->lpfnHook(dialog, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(settings));
+    char caption[QMC_SHELL_TEXT_SIZE] = {};
+    if (dialog) GetWindowTextA(dialog, caption, sizeof caption);
+    DestroyWindow(dialog);
     ShellState& shell = Shell();
     std::lock_guard<std::mutex> lock(shell.mutex);
     shell.lastColourDialog.hookCalled = 1;
     shell.lastColourDialog.hookParam = reinterpret_cast<LPARAM>(settings);
+    ShellCopyText(shell.lastColourDialog.caption, caption);
   }
   if (!answer.confirm) return FALSE;
   settings->rgbResult = answer.colour;
@@ -176,7 +207,9 @@ PIDLIST_ABSOLUTE WINAPI SHBrowseForFolderW(LPBROWSEINFOW settings) {
     ++shell.folderDialogCount;
   }
   if (settings->lpfn) {
-    settings->lpfn(nullptr, BFFM_INITIALIZED, 0, settings->lParam);
+    HWND dialog = CreateDialogWindow();
+    settings->lpfn(dialog, BFFM_INITIALIZED, 0, settings->lParam);
+    DestroyWindow(dialog);
     ShellState& shell = Shell();
     std::lock_guard<std::mutex> lock(shell.mutex);
     shell.lastFolderDialog.callbackCalled = 1;

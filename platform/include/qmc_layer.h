@@ -118,6 +118,7 @@ typedef struct QmcFolderDialogRecord {
   char title[QMC_SHELL_TEXT_SIZE];  // UTF-8
   UINT flags;
   int callbackCalled;  // the callback was called with BFFM_INITIALIZED
+  char selection[QMC_SHELL_TEXT_SIZE];  // UTF-8 path the callback selected (BFFM_SETSELECTIONW)
 } QmcFolderDialogRecord;
 
 typedef struct QmcColourDialogRecord {
@@ -127,6 +128,7 @@ typedef struct QmcColourDialogRecord {
   DWORD flags;
   int hookCalled;  // the hook was called with WM_INITDIALOG
   LPARAM hookParam;
+  char caption[QMC_SHELL_TEXT_SIZE];  // the dialog's caption after the hook ran
 } QmcColourDialogRecord;
 
 typedef struct QmcShellExecuteRecord {

@@ -99,8 +99,10 @@ TEST_F(ShellLayerTest, FileDialogRecordsSettingsAndReturnsScriptedPathOrCancel) 
   EXPECT_EQ(QmcLayerFileDialogCount(), 3);
 }
 
-int CALLBACK RememberInitialised(HWND, UINT message, LPARAM, LPARAM data) {
-  if (message == BFFM_INITIALIZED) *reinterpret_cast<int*>(data) += 1;
+int CALLBACK RememberInitialised(HWND dialog, UINT message, LPARAM, LPARAM data) {
+  if (message != BFFM_INITIALIZED) return 0;
+  *reinterpret_cast<int*>(data) += 1;
+  SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(u"/srv/start"));
   return 0;
 }
 
@@ -123,6 +125,7 @@ TEST_F(ShellLayerTest, FolderBrowserHandsOutItemListFreedByShellAllocator) {
   EXPECT_STREQ(QmcLayerLastFolderDialog().title, "Choose");
   EXPECT_EQ(QmcLayerLastFolderDialog().flags, static_cast<UINT>(BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE));
   EXPECT_EQ(Narrow(displayName), "Klänge");
+  EXPECT_STREQ(QmcLayerLastFolderDialog().selection, "/srv/start");
 
   WCHAR path[MAX_PATH];
   ASSERT_TRUE(SHGetPathFromIDListW(list, path));
@@ -135,8 +138,10 @@ TEST_F(ShellLayerTest, FolderBrowserHandsOutItemListFreedByShellAllocator) {
   EXPECT_EQ(QmcLayerLiveItemLists(), 0);
 }
 
-UINT_PTR CALLBACK CountInitDialog(HWND, UINT message, WPARAM, LPARAM param) {
-  if (message == WM_INITDIALOG) reinterpret_cast<CHOOSECOLORA*>(param)->lCustData += 1;
+UINT_PTR CALLBACK CountInitDialog(HWND dialog, UINT message, WPARAM, LPARAM param) {
+  if (message != WM_INITDIALOG) return 0;
+  reinterpret_cast<CHOOSECOLORA*>(param)->lCustData += 1;
+  SetWindowTextA(dialog, "Pick a colour");
   return 0;
 }
 
@@ -160,6 +165,7 @@ TEST_F(ShellLayerTest, ColourDialogCallsHookAndKeepsColourWhenCancelled) {
   EXPECT_EQ(record.customColours, custom);
   EXPECT_EQ(record.flags, 0x193u);
   EXPECT_EQ(record.hookCalled, 1);
+  EXPECT_STREQ(record.caption, "Pick a colour");
 }
 
 TEST_F(ShellLayerTest, WellKnownFoldersFollowXdgThenHome) {
