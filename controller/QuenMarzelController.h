@@ -32,6 +32,9 @@ class QuenMarzelController : public IEffectVST {
   void ToggleAlwaysOnTop(HWND window);
   bool IsAlwaysOnTop() const { return alwaysOnTop_; }
 
+  // [editor thread, plug-in lock not held] Runs the main menu's item at this popup position.
+  void RunMenuCommand(int position);
+
   // Null for spacers, unconfigured records and indexes out of range.
   const ParamCCHandler* HandlerAt(int index) const;
   int HandlerCount() const { return static_cast<int>(handlers_.size()); }
