@@ -32,7 +32,8 @@ class QuenMarzelController : public IEffectVST {
   void ToggleAlwaysOnTop(HWND window);
   bool IsAlwaysOnTop() const { return alwaysOnTop_; }
 
-  // [editor thread, plug-in lock not held] Runs the main menu's item at this popup position.
+  // [editor thread] Runs the main menu's command at the chosen item position; the editor's
+  // main-menu button calls it after its popup.
   void RunMenuCommand(int position);
 
   // Null for spacers, unconfigured records and indexes out of range.

@@ -1,13 +1,19 @@
 // The process-wide font cache.
 #include "gui/FontCache.h"
 
-#include <cstring>
+#include <windows.h>
 
 #include "raster/GFX_IFont.h"
 
 FontCache& FontCache::Instance() {
   static FontCache cache;  // emptied when the module unloads
   return cache;
+}
+
+FontCache::FontCache() {
+  // One GDI object made and deleted before the cache exists, so that the system's own object
+  // bookkeeping is set up first and is still there when the cache deletes its fonts at exit.
+  DeleteDC(CreateCompatibleDC(nullptr));
 }
 
 FontCache::~FontCache() = default;

@@ -13,6 +13,7 @@ class GFX_IFont;
 class FontCache {
  public:
   static FontCache& Instance();
+  FontCache();
   ~FontCache();
 
   // Null when no font with that key exists yet. Face compares exactly, case-sensitively.

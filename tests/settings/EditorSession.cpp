@@ -6,7 +6,6 @@
 #include "gui/IBasicMainMenu.h"
 #include "gui/IEditorResizeControl.h"
 #include "gui/IGraphics.h"
-#include "gui/win/CairoContextHolder.h"
 #include "gui/win/IGraphicsWin.h"
 #include "platform/include/qmc_layer.h"
 
@@ -24,20 +23,6 @@ IBasicMainMenu* MainMenu(IGraphics* editor) {
     if (auto* menu = dynamic_cast<IBasicMainMenu*>(editor->GetControl(i))) return menu;
   }
   return nullptr;
-}
-
-// Builds the editor the way the controller does, for a controller that made none itself.
-void BuildEditorIfMissing(QuenMarzelController* controller) {
-  if (controller->GetEditor()) return;
-  auto* editor = new IGraphicsWin(controller, IGraphics::kDefaultWidth, IGraphics::kDefaultHeight,
-                                  IGraphics::kDefaultFrameRate);
-  controller->SetEditor(editor, new CairoContextHolder(controller, IGraphicsWin::ModuleInstance()));
-  editor->AttachBackgroundPanel();
-  auto* grip = new IEditorResizeControl(controller, editor);
-  grip->SetScaleOnDrag(true);
-  controller->SetEditorResize(grip);
-  editor->AttachControl(new IBasicMainMenu(controller));
-  controller->AttachEditor(editor);
 }
 
 }  // namespace
@@ -73,7 +58,6 @@ HWND EditorSession::CreateHostWindows(HWND* child) {
 EditorSession::EditorSession(bool openEditor) {
   host_.Load();
   host_.Open();
-  BuildEditorIfMissing(Controller());
   topWindow_ = CreateHostWindows(&hostChild_);
   if (openEditor) OpenEditor();
 }
