@@ -49,6 +49,10 @@ double GuiScaleFile::Read() {
   if (path_.empty()) return kMissing;
   document_.SetFileName(path_);
   document_.LoadFile();
+  return StoredInDocument();
+}
+
+double GuiScaleFile::StoredInDocument() const {
   const double stored = document_.GetNumber(kSection, kKey, kMissing);
   // Zero, negative, infinite and non-numeric values count as missing.
   if (!std::isfinite(stored) || stored <= 0.0) return kMissing;
@@ -59,6 +63,15 @@ void GuiScaleFile::Write(double scale) {
   if (path_.empty()) return;
   document_.SetFileName(path_);
   document_.LoadFile();
+  document_.SetNumber(kSection, kKey, scale);
+  document_.SaveFile();
+}
+
+void GuiScaleFile::Update(double scale) {
+  if (path_.empty()) return;
+  document_.SetFileName(path_);
+  document_.LoadFile();
+  if (std::fabs(StoredInDocument() - scale) < 1e-10) return;
   document_.SetNumber(kSection, kKey, scale);
   document_.SaveFile();
 }

@@ -30,12 +30,17 @@ class GuiScaleFile {
   void Write(double scale);
   // Read(); when the value is missing, writes 1 and returns 1.
   double ReadOrReset();
+  // Writes the scale unless the file already holds it (to within 1e-10); one load serves
+  // both the comparison and the rewrite. Runs on every drag step.
+  void Update(double scale);
 
   static double Limit(double scale);
   // One path component made safe: no separators, no "." or "..", never empty.
   static std::string SafeComponent(const std::string& name);
 
  private:
+  double StoredInDocument() const;
+
   IniDocument document_;
   std::string path_;
 };

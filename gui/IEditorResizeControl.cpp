@@ -177,8 +177,7 @@ void IEditorResizeControl::RestoreOnEditorOpen() {
 }
 
 void IEditorResizeControl::ApplyWindowSize() {
-  const double stored = scaleFile_.Read();
-  if (std::fabs(stored - scale_) >= 1e-10) scaleFile_.Write(scale_);
+  scaleFile_.Update(scale_);
   StoreViewState();
   UpdateWindowSize();
   RunLayoutPasses();

@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -145,14 +148,27 @@ void IniDocument::SetText(const std::string& section, const std::string& key,
 
 bool IniDocument::SaveFile() const {
   if (unreadable_) return false;
-  FILE* file = OpenByUtf8Name(fileName_, "wb");
+  // The file is rewritten in place and then cut to length: truncating it to zero first makes
+  // some file systems flush it on close, which costs milliseconds on every drag step.
+  FILE* file = OpenByUtf8Name(fileName_, "r+b");
+  if (!file) file = OpenByUtf8Name(fileName_, "wb");
   if (!file) return false;
+  long oldSize = 0;
+  if (std::fseek(file, 0, SEEK_END) == 0) oldSize = std::ftell(file);
+  std::rewind(file);
   bool ok = true;
+  std::uintmax_t written = 0;
   for (const std::string& line : lines_) {
     if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) ok = false;
     if (std::fputc('\n', file) == EOF) ok = false;
+    written += line.size() + 1;
   }
   if (std::fclose(file) != 0) ok = false;
+  if (ok && oldSize > 0 && static_cast<std::uintmax_t>(oldSize) > written) {
+    std::error_code error;
+    std::filesystem::resize_file(std::filesystem::u8path(fileName_), written, error);
+    if (error) ok = false;
+  }
   return ok;
 }
 
