@@ -217,3 +217,9 @@ BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics) {
 }
 
 }  // extern "C"
+
+// fontconfig's configuration parser loses one small block while loading its files; tell the
+// leak checker of sanitizer builds about it so our own leaks stay visible. Unused otherwise.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}

@@ -16,6 +16,7 @@ constexpr size_t kGlyphPixelStep = 65536;
 constexpr size_t kExtraGlyphStep = 4096 / sizeof(GFX_CachedFont::GlyphRecord);
 constexpr int kGlyphBitmapMinimum = 256;
 constexpr int kTextBitmapMinimum = 4;
+constexpr size_t kMapSlack = 8;  // zero bytes after each coverage map, for word reads
 
 int liveFonts = 0;
 int wineAnswer = -1;  // -1 not asked yet
@@ -296,12 +297,13 @@ bool GFX_CachedFont::RenderGlyph(uint16_t code) {
     int32_t keepFrom = std::min(padding, first), keepTo = std::min(cellWidth, std::max(w + padding, last + 1));
     int32_t kept = keepTo - keepFrom;
     size_t offset = glyphPixels_.size();
-    size_t needed = offset + static_cast<size_t>(kept) * h;
+    size_t needed = offset + static_cast<size_t>(kept) * h + kMapSlack;
     if (needed > glyphPixels_.capacity())
       glyphPixels_.reserve((needed + kGlyphPixelStep - 1) / kGlyphPixelStep * kGlyphPixelStep);
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = keepFrom; x < keepTo; ++x)
         glyphPixels_.push_back(static_cast<uint8_t>((pixels[y * stride + x] >> 16) & 0xFF));
+    glyphPixels_.insert(glyphPixels_.end(), kMapSlack, 0);
     *record = GlyphRecord{static_cast<int32_t>(offset) + 1, kept, h, w, code, padding - keepFrom};
   }
   if (appended)
@@ -381,26 +383,38 @@ bool GFX_CachedFont::DrawGlyph(GFX_IBitmap* bitmap, int32_t code, int32_t x, int
   const uint8_t* coverage = &glyphPixels_[glyph->pixelOffset - 1];
   PackedColour* pixels = bitmap->PixelData();
   int64_t stride = bitmap->RowStride();
-  const int ink[3] = {int(inkColour_ & 0xFF), int((inkColour_ >> 8) & 0xFF), int((inkColour_ >> 16) & 0xFF)};
+  const PackedColour ink = inkColour_;
+  const int inkB = int(ink & 0xFF), inkG = int((ink >> 8) & 0xFF), inkR = int((ink >> 16) & 0xFF);
+  // Pixels without coverage keep their value; the select (rather than a branch) keeps the
+  // loop free of mispredictions along glyph edges.
+  auto blend = [&](PackedColour& target, int c) {
+    if (formula != BlendCopy) {
+      if (c)
+        target = (target & 0xFF000000u) |
+                 (pixel_blend::WithOpacityAlpha(target, ink, a * c / 256, formula) & 0xFFFFFFu);
+      return;
+    }
+    int f = a >= 256 ? 255 - c : 256 - std::min(a * c / 256, 256);
+    uint32_t d = target;
+    int b = (int(d & 0xFF) - inkB) * f / 256 + inkB;
+    int g = (int((d >> 8) & 0xFF) - inkG) * f / 256 + inkG;
+    int r = (int((d >> 16) & 0xFF) - inkR) * f / 256 + inkR;
+    int alpha = 255 - (255 - int(d >> 24)) * f / 256;
+    uint32_t blended = (uint32_t(alpha) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+    target = c ? blended : d;
+  };
   for (int64_t row = fromY; row < toY; ++row) {
     const uint8_t* mapRow = coverage + (row - top) * glyph->width - left;
     PackedColour* target = pixels + row * stride;
-    for (int64_t column = fromX; column < toX; ++column) {
-      int c = mapRow[column];
-      if (c == 0) continue;
-      uint32_t d = target[column];
-      if (formula != BlendCopy) {
-        target[column] = (d & 0xFF000000u) |
-                         (pixel_blend::WithOpacityAlpha(d, inkColour_, a * c / 256, formula) & 0xFFFFFF);
-        continue;
-      }
-      int f = a >= 256 ? 255 - c : 256 - std::min(a * c / 256, 256);
-      uint32_t out = uint32_t(255 - (255 - int(d >> 24)) * f / 256) << 24;
-      for (int channel = 0; channel < 3; ++channel) {
-        int value = int((d >> (8 * channel)) & 0xFF);
-        out |= uint32_t((value - ink[channel]) * f / 256 + ink[channel]) << (8 * channel);
-      }
-      target[column] = out;
+    // Most of a coverage map is blank: look at eight bytes at a time and skip empty runs.
+    // Reading past the row is safe: every map is followed by kMapSlack zero bytes.
+    for (int64_t column = fromX; column < toX; column += 8) {
+      int64_t count = std::min<int64_t>(8, toX - column);
+      uint64_t run;
+      std::memcpy(&run, mapRow + column, sizeof run);
+      if (count < 8) run &= (uint64_t(1) << (8 * count)) - 1;
+      if (run == 0) continue;
+      for (int64_t k = 0; k < count; ++k) blend(target[column + k], mapRow[column + k]);
     }
   }
   return true;

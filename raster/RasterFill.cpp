@@ -1,5 +1,6 @@
 // FillRectangle, with word-wide paths for the exact fractions of copy mode.
 #include <algorithm>
+#include <cstring>
 
 #include "raster/PixelBlend.h"
 #include "raster/RasterOps.h"
@@ -35,7 +36,10 @@ void FillRectangle(GFX_IBitmap* bitmap, int32_t x, int32_t y, int32_t width, int
   int formula = mode & 0xFF;
   const uint32_t c = colour;
   if (formula == BlendCopy && a == 256) {
-    for (int32_t row = 0; row < rows; ++row) std::fill_n(first + static_cast<ptrdiff_t>(row) * stride, cols, c);
+    // One row of words, then row copies: the C library's copy uses the widest stores.
+    std::fill_n(first, cols, c);
+    for (int32_t row = 1; row < rows; ++row)
+      std::memcpy(first + static_cast<ptrdiff_t>(row) * stride, first, static_cast<size_t>(cols) * 4);
   } else if (formula == BlendCopy && a == 128) {
     const uint32_t half = (c >> 1) & kLow7;
     ForEachPixel(first, stride, cols, rows, [half](uint32_t d) { return ((d >> 1) & kLow7) + half; });

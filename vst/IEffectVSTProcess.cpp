@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/SampleConvert.h"
 #include "core/TextCopy.h"
 #include "gui/IGraphics.h"
 #include "gui/win/DrawContextHolder.h"
@@ -67,7 +68,7 @@ void IEffectVST::ProcessSingle(float** inputs, float** outputs, int frames, bool
     const float* source = inputs ? inputs[hostChannel++] : nullptr;
     double* scratch = channel->scratch.data();
     if (source) {
-      for (int i = 0; i < frames; ++i) scratch[i] = source[i];
+      FloatToDouble(source, scratch, frames);
     } else {
       std::memset(scratch, 0, sizeof(double) * static_cast<std::size_t>(frames));
     }
@@ -89,9 +90,9 @@ void IEffectVST::ProcessSingle(float** inputs, float** outputs, int frames, bool
     float* destination = channel->hostOutput;
     if (!source) continue;
     if (accumulate) {
-      for (int i = 0; i < frames; ++i) destination[i] += static_cast<float>(source[i]);
+      AddDoubleToFloat(source, destination, frames);
     } else {
-      for (int i = 0; i < frames; ++i) destination[i] = static_cast<float>(source[i]);
+      DoubleToFloat(source, destination, frames);
     }
   }
 }

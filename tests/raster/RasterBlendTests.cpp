@@ -272,7 +272,9 @@ TEST(RasterBlend, HostileArgumentsWriteNothingOutsideTheBitmap) {
     CopyBitmap(&bitmap, &small, 4, 4, &wild, opacity, 1);
     for (int y = 0; y < 5; ++y)
       for (int x = 5; x < 8; ++x) ASSERT_EQ(At(bitmap, x, y), 0x55555555u) << opacity;
-    if (!(opacity > 0)) ASSERT_EQ(At(bitmap, 2, 2), 0x55555555u) << opacity;
+    if (!(opacity > 0)) {
+      ASSERT_EQ(At(bitmap, 2, 2), 0x55555555u) << opacity;
+    }
   }
   FillRectangle(nullptr, 0, 0, 1, 1, 0, 1.0f, 0);
   DrawLineSegment(nullptr, 0, 0, 1, 1, 0, 1.0f, 0, true);

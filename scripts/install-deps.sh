@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what the native Linux build, its tests and benchmarks need (Debian 12, as root).
+set -euo pipefail
+packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+          libpng-dev zlib1g-dev libcairo2-dev libfontconfig-dev libfreetype-dev
+          fontconfig fonts-dejavu-core)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
