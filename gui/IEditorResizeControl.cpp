@@ -369,9 +369,8 @@ void IEditorResizeControl::FillCommitBackdrop(IGraphics* editor, const IBounds& 
 
 void IEditorResizeControl::DrawReopenNotice(IGraphics* editor, const IBounds& area) {
   FillCommitBackdrop(editor, area);
-  ITextStyle style;
   const int size = baseWidth_ > 0 ? editor->Width() * 77 / baseWidth_ : 12;
-  style.size = size;
+  ITextStyle style(size, &kOpaqueWhite, "Arial", kStyleItalic, kAlignLeft, 0, 0, nullptr, nullptr);
   const int half = editor->Height() / 2;
   IBounds first{0, std::max(half - size, 0), area.right, area.bottom};
   IBounds second{0, half + std::max(0, size - half), area.right, area.bottom};

@@ -24,6 +24,15 @@ TEST_F(EditorResizeTest, FirstRunWritesScaleOneAndOpensAtDesignSize) {
   EXPECT_EQ(session.ClientWidth(), 410);
   EXPECT_EQ(session.ClientHeight(), 485);
   EXPECT_TRUE(SameBounds(session.Grip()->Bounds(), IBounds{394, 469, 410, 485}));
+
+  // The grip shows as a dark triangle below its rising diagonal, fading toward the diagonal.
+  int width = 0, height = 0;
+  const DWORD* pixels = QmcLayerWindowPixels(session.EditorWindow(), &width, &height);
+  ASSERT_NE(pixels, nullptr);
+  auto red = [&](int x, int y) { return (pixels[y * width + x] >> 16) & 0xFF; };
+  EXPECT_LT(red(409, 484), 0x60u);                // corner: nearly full strength
+  EXPECT_GT(red(402, 484), red(409, 484));        // weaker toward the diagonal
+  EXPECT_EQ(red(396, 471), 0xFFu);                // above the diagonal: background
 }
 
 TEST_F(EditorResizeTest, StoredScaleIsRestoredWhenTheEditorOpens) {
