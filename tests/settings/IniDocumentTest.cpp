@@ -1,5 +1,8 @@
 // Guards the settings document: line-exact rewrites, section lookup and hostile files.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,13 +121,27 @@ TEST_F(IniDocumentTest, UnreadableOrHugeFileIsNeverOverwritten) {
   EXPECT_FALSE(folderDocument.SaveFile());
 }
 
+// Makes a file unwritable even for root (the immutable flag) or, failing that, read-only.
+bool MakeUnwritable(const std::string& path, bool on) {
+  if (geteuid() != 0) return chmod(path.c_str(), on ? 0444 : 0644) == 0;
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return ok;
+}
+
 TEST_F(IniDocumentTest, ReadOnlyFileIsLeftAsItWas) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes through read-only permissions";
   IniDocument document = Load("[gui]\nguiscale=2\n");
-  ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
+  if (!MakeUnwritable(path_, true)) GTEST_SKIP() << "no way to make a file unwritable here";
   document.LoadFile();
+  EXPECT_DOUBLE_EQ(document.GetNumber("gui", "guiscale", -1.0), 2.0);  // still readable
   document.SetNumber("gui", "guiscale", 3.0);
   EXPECT_FALSE(document.SaveFile());
+  MakeUnwritable(path_, false);
   EXPECT_EQ(ReadBytes(path_), "[gui]\nguiscale=2\n");
 }
 
