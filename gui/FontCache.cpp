@@ -42,3 +42,12 @@ int FontCache::Count() {
   std::lock_guard<std::mutex> hold(mutex_);
   return static_cast<int>(records_.size());
 }
+
+void FontCache::Remove(GFX_IFont* font) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  for (auto it = records_.begin(); it != records_.end(); ++it) {
+    if (it->font.get() != font) continue;
+    records_.erase(it);
+    return;
+  }
+}

@@ -22,6 +22,8 @@ class FontCache {
   // thread made the same font meanwhile, in which case the new one is deleted).
   GFX_IFont* Insert(int32_t size, int32_t orientation, int32_t style, const char* face, GFX_IFont* font);
   int Count();
+  // Deletes one font and forgets it; styles that still point at it must not be used again.
+  void Remove(GFX_IFont* font);
 
  private:
   struct Record {

@@ -107,12 +107,20 @@ void IGraphics::ShowParameterValue(int index, double value, bool normalized) {
 
 // ---- dirty test and draw pass ----
 
+// A control that cannot be seen (hidden, or wholly outside the editor, like the later layout
+// columns) is never painted, so it would stay dirty and ask for the same repaint on every tick.
+// It is left out here and keeps its flags until it can be seen.
+bool IGraphics::CanBeSeen(IControl* control) const {
+  const IBounds& b = control->Bounds();
+  return !control->IsHidden() && b.left < width_ && b.right > 0 && b.top < height_ && b.bottom > 0;
+}
+
 bool IGraphics::CollectDirtyBounds(IBounds& dirty) {
   IEditorResize* resize = plugin_ != nullptr ? plugin_->GetEditorResize() : nullptr;
   bool any = false;
   IDesignBounds design;
   for (IControl* control : controls_) {
-    if (!control->NeedsDrawing()) continue;
+    if (!control->NeedsDrawing() || !CanBeSeen(control)) continue;
     any = true;
     if (resize != nullptr)
       design = design.Union(control->DesignBounds());
@@ -137,12 +145,14 @@ bool IGraphics::DrawDirtyControls(const IBounds& area) {
     return true;
   }
   if (controls_.empty()) return PresentArea(area);
+  drawClip_ = area;
   for (IControl* control : controls_) {
     if (control->IsHidden() || area.IsEmpty() || control->Bounds().IsEmpty()) continue;
     if (!area.Intersects(control->Bounds())) continue;
     control->MarkDrawn();
     control->Paint(this);
   }
+  drawClip_ = IBounds{0, 0, 0, 0};
   PresentArea(area);
   return true;
 }

@@ -158,6 +158,8 @@ class IGraphics {
 
  protected:
   void NoteToControls(const std::function<void(IControl*)>& note);
+  IBounds ClippedToPass(const IBounds& bounds) const;
+  bool CanBeSeen(IControl* control) const;
   double ResizeScale() const;  // scale of the GUI-resize extension, 1 without one
 
   IEffectBase* plugin_;
@@ -175,4 +177,7 @@ class IGraphics {
   int savedCursorX_ = -1;
   int savedCursorY_ = -1;
   int lockDepth_ = 0;  // levels of the plug-in lock the window thread holds through scopes
+  // While a draw pass runs, fills stop at the redrawn rectangle: only it is presented, and
+  // whatever lies outside is repainted by the pass that presents it.
+  IBounds drawClip_;
 };

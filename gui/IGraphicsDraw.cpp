@@ -2,6 +2,8 @@
 // the back buffer with the raster operations; fonts come from the process-wide cache.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "gui/FontCache.h"
 #include "gui/IGraphics.h"
 #include "raster/GFX_CachedFont.h"
@@ -44,9 +46,18 @@ bool IGraphics::DrawStraightLine(const IRgba& colour, float x1, float y1, float 
 
 bool IGraphics::FillBounds(const IRgba& colour, const IBounds& bounds, const IBlendStyle* blend) {
   IBlendStyle style = BlendOrDefault(blend);
-  FillRectangle(backBuffer_.get(), bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
-                colour.Packed(), style.weight, style.RasterMode());
+  IBounds r = ClippedToPass(bounds);
+  FillRectangle(backBuffer_.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, colour.Packed(), style.weight,
+                style.RasterMode());
   return true;
+}
+
+IBounds IGraphics::ClippedToPass(const IBounds& bounds) const {
+  if (drawClip_.IsEmpty()) return bounds;
+  IBounds r{std::max(bounds.left, drawClip_.left), std::max(bounds.top, drawClip_.top),
+            std::min(bounds.right, drawClip_.right), std::min(bounds.bottom, drawClip_.bottom)};
+  if (r.right <= r.left || r.bottom <= r.top) return IBounds{0, 0, 0, 0};  // draws nothing
+  return r;
 }
 
 // A rounded rectangle with corner radius 0: the rectangle, two zero-width edge fills and four

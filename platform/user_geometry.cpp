@@ -1,6 +1,7 @@
 // Window rectangles, the window hierarchy, placement, enumeration and the screen description.
 #include "platform/user_state.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,26 @@ HWND WINAPI GetParent(HWND handle) {
   Lock lock(Layer().mutex);
   Window* window = Find(handle);
   return window != nullptr ? window->parent : nullptr;
+}
+
+// Children of a parent in creation order (top-level windows when parent is null), after
+// childAfter, matching the class name and the title when given.
+HWND WINAPI FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName) {
+  Lock lock(Layer().mutex);
+  if (parent != nullptr && Find(parent) == nullptr) return nullptr;
+  bool passed = childAfter == nullptr;
+  for (auto& entry : Layer().windows) {  // handles grow with creation order
+    Window& window = *entry.second;
+    if (window.destroying || window.parent != parent) continue;
+    if (!passed) {
+      passed = entry.first == childAfter;
+      continue;
+    }
+    if (className != nullptr && strcasecmp(window.className.c_str(), className) != 0) continue;
+    if (windowName != nullptr && Utf16ToUtf8(window.text) != windowName) continue;
+    return entry.first;
+  }
+  return nullptr;
 }
 
 HWND WINAPI GetAncestor(HWND handle, UINT flags) {

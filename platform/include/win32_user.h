@@ -318,6 +318,7 @@ QMC_USER_API BOOL WINAPI ClientToScreen(HWND window, LPPOINT point);
 
 // Geometry and hierarchy.
 QMC_USER_API HWND WINAPI GetParent(HWND window);
+QMC_USER_API HWND WINAPI FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName);
 QMC_USER_API HWND WINAPI GetAncestor(HWND window, UINT flags);
 QMC_USER_API BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
 QMC_USER_API BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
