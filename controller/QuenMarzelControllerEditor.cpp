@@ -3,6 +3,7 @@
 #include "controller/EditorLayout.h"
 #include "controller/QuenMarzelController.h"
 #include "gui/IBasicMainMenu.h"
+#include "gui/IEditorResizeControl.h"
 #include "gui/win/CairoContextHolder.h"
 #include "gui/win/IGraphicsWin.h"
 
@@ -11,6 +12,10 @@ void QuenMarzelController::BuildEditor() {
                                   IGraphics::kDefaultFrameRate);
   SetEditor(editor, new CairoContextHolder(this, IGraphicsWin::ModuleInstance()));
   editor->AttachBackgroundPanel();
+  // The corner grip scales the whole editor; AttachEditor appends it as the last control.
+  auto* resize = new IEditorResizeControl(this, editor);
+  resize->SetScaleOnDrag(true);
+  SetEditorResize(resize);
   EditorLayout::LayOut(editor, this, EditorLayout::EditorTextStyle());
   editor->AttachControl(new IBasicMainMenu(this));
   AttachEditor(editor);
