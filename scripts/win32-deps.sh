@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Installs the i686 mingw-w64 cross toolchain and builds the static third-party prefix the
-# Windows DLL links against: libpng, pixman and cairo from Debian's source packages, zlib from
+# Installs the mingw-w64 cross toolchain and builds the static third-party prefix the Windows
+# DLL links against: libpng, pixman and cairo from Debian's source packages, zlib from
 # libz-mingw-w64-dev, GoogleTest from /usr/src/googletest. The prefix is cached under
-# third_party_build/<key>/prefix, keyed by the source tarballs' hashes and this script's own
-# hash, so a second run on the same machine only checks and returns.
+# third_party_build/<arch>-<key>/prefix, keyed by the source tarballs' hashes and this script's
+# own hash, so a second run on the same machine only checks and returns.
+# Usage: win32-deps.sh [i686|x86_64] (i686, the product's architecture, by default).
 # Prints the prefix path on stdout; quiet otherwise unless something fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cache="$root/third_party_build"
-host=i686-w64-mingw32
+arch="${1:-i686}"
+case "$arch" in i686|x86_64) ;; *) echo "win32-deps: unknown architecture $arch" >&2; exit 2 ;; esac
+host=$arch-w64-mingw32
 jobs="$(nproc)"
 
 die() { echo "win32-deps: $*" >&2; exit 1; }
@@ -23,9 +26,10 @@ quiet() {
 }
 
 install_toolchain() {
-  local packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
-                  libz-mingw-w64-dev binutils-mingw-w64-i686 dpkg-dev cmake make pkg-config
-                  googletest file)
+  local a=${arch//_/-}
+  local packages=(g++-mingw-w64-$a-posix gcc-mingw-w64-$a-posix mingw-w64-$a-dev
+                  binutils-mingw-w64-$a libz-mingw-w64-dev cmake make pkg-config googletest
+                  file)
   local missing=() p
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -89,8 +93,8 @@ build_libpng() {
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
-    -DZLIB_INCLUDE_DIR=/usr/i686-w64-mingw32/include \
-    -DZLIB_LIBRARY=/usr/i686-w64-mingw32/lib/libz.a
+    -DQMC_WIN32_ARCH=$arch -DZLIB_INCLUDE_DIR=/usr/$host/include \
+    -DZLIB_LIBRARY=/usr/$host/lib/libz.a
   quiet cmake --build "$work/libpng/build" -j"$jobs"
   quiet cmake --install "$work/libpng/build"
 }
@@ -117,7 +121,7 @@ build_cairo() {
   sed -i 's/-Wp,-D_FORTIFY_SOURCE=2//g' "$work/cairo/configure"
   (cd "$work/cairo" &&
    quiet env PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:/usr/$host/lib/pkgconfig" PKG_CONFIG_PATH= \
-     CPPFLAGS="-I$prefix/include -I/usr/i686-w64-mingw32/include" \
+     CPPFLAGS="-I$prefix/include -I/usr/$host/include" \
      LDFLAGS="-L$prefix/lib" CFLAGS="-O2" \
      ./configure --host=$host --prefix="$prefix" --enable-static --disable-shared \
        --enable-png --disable-xlib --disable-xcb --disable-xlib-xrender --disable-win32 \
@@ -136,7 +140,7 @@ build_cairo() {
 build_googletest() {
   quiet cmake -S /usr/src/googletest -B "$work/googletest" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DQMC_WIN32_ARCH=$arch -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF -DBUILD_SHARED_LIBS=OFF
   quiet cmake --build "$work/googletest" -j"$jobs"
   quiet cmake --install "$work/googletest"
@@ -149,14 +153,15 @@ fetch_sources
 # The cache key: the tarballs' hashes plus this script and the toolchain file that build them.
 key="$(cat "$cache/src/"*.orig.tar.* "$0" "$root/cmake/toolchain-mingw32.cmake" \
          /usr/src/googletest/CMakeLists.txt | sha256sum | cut -c1-16)"
-prefix="$cache/$key/prefix"
-if [[ -f $cache/$key/done ]]; then
+dir="$cache/$arch-$key"
+prefix="$dir/prefix"
+if [[ -f $dir/done ]]; then
   echo "$prefix"
   exit 0
 fi
-work="$cache/$key/work"
-# Prefixes built from other sources or by an older script are of no further use.
-find "$cache" -mindepth 1 -maxdepth 1 -type d ! -name src ! -name "$key" -exec rm -rf {} +
+work="$dir/work"
+# Prefixes of this architecture built from other sources or by an older script are of no use.
+find "$cache" -mindepth 1 -maxdepth 1 -type d -name "$arch-*" ! -name "$arch-$key" -exec rm -rf {} +
 rm -rf "$prefix" "$work"
 mkdir -p "$prefix" "$work"
 build_libpng
@@ -164,5 +169,5 @@ build_pixman
 build_cairo
 build_googletest
 rm -rf "$work"
-touch "$cache/$key/done"
+touch "$dir/done"
 echo "$prefix"
