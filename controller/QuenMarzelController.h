@@ -1,0 +1,54 @@
+// The plug-in: the unit's controls as parameters, each change sent as one CC message.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <windows.h>
+
+#include "controller/ParamCCHandler.h"
+#include "vst/IEffectVST.h"
+
+class QuenMarzelController : public IEffectVST {
+ public:
+  // The controller's own change source: a change made by TransmitState.
+  static constexpr IParamChangeSource kTransmit = static_cast<IParamChangeSource>(3);
+  static constexpr const char* kChannelParamName = "MIDI Channel";
+
+  explicit QuenMarzelController(audioMasterCallback host);
+  ~QuenMarzelController() override;
+
+  // [plug-in lock taken] Sends the parameter's CC message when it has a handler.
+  void OnParameterChanged(int index, IParamChangeSource source) override;
+  // Pass-through: output 0 gets input 0, output 1 gets input 1.
+  void ProcessAudio(double** inputs, double** outputs, int frames) override;
+
+  // [editor thread] Sends every handled parameter in index order, pausing 1 ms after each;
+  // with resetToDefaults each is first put back to its default. Takes the lock per entry.
+  void TransmitState(bool resetToDefaults);
+
+  // Flips the window between topmost and normal stacking without moving it.
+  void ToggleAlwaysOnTop(HWND window);
+  bool IsAlwaysOnTop() const { return alwaysOnTop_; }
+
+  // Null for spacers, unconfigured records and indexes out of range.
+  const ParamCCHandler* HandlerAt(int index) const;
+  int HandlerCount() const { return static_cast<int>(handlers_.size()); }
+
+  int AddCCParam(const char* group, const char* name, int minimum, int maximum, int defaultValue, int ccNumber,
+                 const char* label);
+  int AddCCListParam(const char* name, const std::vector<CCListItem>& items, int defaultIndex, const char* label,
+                     const char* group, int ccNumber);
+  void AddSpacerParam();
+
+ private:
+  void DefineDeviceParameters();
+  // The editor, its layout and main menu; its own file, filled in by the editor's code.
+  void BuildEditor();
+  int TakeNextIndex();
+
+  std::map<int, std::unique_ptr<ParamCCHandler>> handlers_;
+  int nextParamIndex_ = 0;
+  bool alwaysOnTop_ = false;
+};

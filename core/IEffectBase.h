@@ -1,0 +1,213 @@
+// The host-independent plug-in object: parameters, presets, channel bookkeeping, identity,
+// the announced audio settings, the editor, and the one lock every entry takes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/IEffectParam.h"
+#include "core/IEffectSettings.h"
+#include "core/IMidiMessage.h"
+#include "core/IPresetRecord.h"
+#include "core/IStateChunk.h"
+
+class IGraphics;
+class IEditorResize;
+class DrawContextHolder;
+
+struct IChannelConfig {
+  int inputs = 0;
+  int outputs = 0;
+};
+
+struct IInputChannel {
+  bool connected = false;
+  double** slot = nullptr;     // this channel's entry in the input pointer array
+  std::vector<double> scratch; // block-sized; what a disconnected input reads (zeros)
+  std::string label;
+};
+
+struct IOutputChannel {
+  bool connected = false;
+  double** slot = nullptr;
+  float* hostOutput = nullptr;  // the host buffer of the current single-precision call
+  std::vector<double> scratch;
+  std::string label;
+};
+
+class IEffectBase {
+ public:
+  static constexpr int kNameSize = 128;
+  static constexpr std::int32_t kChunkTag = 0x70666674;  // bytes t f f p
+  static constexpr std::int32_t kChunkVersion = 0x00010000;
+
+  explicit IEffectBase(const IEffectSettings& settings);
+  virtual ~IEffectBase();
+  IEffectBase(const IEffectBase&) = delete;
+  IEffectBase& operator=(const IEffectBase&) = delete;
+
+  // ---- Extension points, in slot order. Unless noted, called with the plug-in lock held.
+  virtual void OnAudioSettingsChanged();
+  virtual void OnParameterChanged(int index, IParamChangeSource source);
+  // Pass-through: output j gets input j, outputs without an input get silence.
+  virtual void ProcessAudio(double** inputs, double** outputs, int frames);
+  virtual void OnEditorOpened() {}
+  virtual void OnEditorClosing() {}
+  virtual void OnProcessingStateChanged(bool active);
+  virtual void HandleIncomingMidi(const IMidiMessage& message);  // MIDI through by default
+  virtual void HandleIncomingSysEx(const ISysExMessage& message);
+  // text holds kMidiKeyNameSize bytes; the base writes the empty text and returns false.
+  static constexpr int kMidiKeyNameSize = 64;
+  virtual bool GetMidiKeyName(int key, char* text);
+  virtual bool WriteState(IStateChunk& chunk);
+  virtual int ReadState(const IStateChunk& chunk, int position);
+  virtual bool StateEquals(const IStateChunk& stored, int position);
+  virtual void OnEditorResized() {}
+  virtual void OnViewChanged(int /*viewMode*/, int /*width*/, int /*height*/) {}
+  virtual void OnHostIdentified() {}
+  // [editor thread] sets the value, tells the host, then the plug-in.
+  virtual void ChangeParameterFromEditor(int index, double normalized);
+  virtual void BeginParameterEdit(int /*index*/) {}
+  virtual void NotifyHostOfParameter(int /*index*/, double /*normalized*/) {}
+  virtual void EndParameterEdit(int /*index*/) {}
+  virtual void RefreshHostDisplay() {}
+  virtual bool IsOfflineRender() { return false; }
+  virtual std::int64_t GetTransportSample() { return 0; }
+  virtual double GetHostTempo() { return 0.0; }
+  virtual void GetHostTimeSignature(int* numerator, int* denominator);
+  virtual void GetHostTime(IHostTime* /*time*/) {}
+  virtual IHostKind GetHostKind() { return hostKind_; }
+  virtual int GetBindingKind() { return bindingKind_; }
+  virtual void ResizeEditorWindow(int /*width*/, int /*height*/) {}
+  virtual bool SendSysExToHost(const ISysExMessage& /*message*/) { return false; }
+  virtual void PrepareForHost() {}
+  // Takes the editor's back buffer, appends the resize grip and shows every value.
+  virtual void AttachEditor(IGraphics* editor);
+  virtual void SetLatencySamples(int samples) { latency_ = samples; }
+  virtual bool SendMidiToHost(const IMidiMessage& /*message*/) { return false; }
+  virtual void RefreshEditorControls();
+  virtual void OnPresetListChanged() {}
+  // Resizes and zero-fills every scratch buffer; the same size again changes nothing.
+  virtual void SetMaxBlockSize(int frames);
+
+  // ---- Lock: recursive, so locked operations may call each other on one thread.
+  void EnterLock() { lock_.lock(); }
+  void LeaveLock() { lock_.unlock(); }
+  class ScopedLock {
+   public:
+    explicit ScopedLock(IEffectBase* plugin) : plugin_(plugin) { plugin_->EnterLock(); }
+    ~ScopedLock() { plugin_->LeaveLock(); }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+
+   private:
+    IEffectBase* plugin_;
+  };
+
+  // ---- Parameters. Indexes run over every record, not only the ones the host sees.
+  int NumParams() const { return static_cast<int>(params_.size()); }
+  IEffectParam* GetParam(int index);  // null when out of range
+  int AppendParam();                  // appends a default record, returns its index
+  int FirstRunParamCount() const { return firstRunCount_; }
+  int SecondRunParamCount() const { return secondRunCount_; }
+  // Reports every record with source Restore, in index order.
+  void ResetAllParameters();
+
+  // ---- Channels.
+  bool LegalIO(int inputs, int outputs) const;  // a negative count matches any
+  void ConnectInputs(int first, int count, bool connected);
+  void ConnectOutputs(int first, int count, bool connected);
+  int NumInputs() const { return static_cast<int>(inputs_.size()); }
+  int NumOutputs() const { return static_cast<int>(outputs_.size()); }
+  const IInputChannel& Input(int index) const { return *inputs_[index]; }
+  const IOutputChannel& Output(int index) const { return *outputs_[index]; }
+  int ChannelConfigCount() const { return static_cast<int>(channelConfigs_.size()); }
+  IChannelConfig ChannelConfigAt(int index) const { return channelConfigs_[index]; }
+
+  // ---- Audio settings and identity.
+  double SampleRate() const { return sampleRate_; }
+  void SetSampleRate(double rate) { sampleRate_ = rate; }
+  int BlockSize() const { return blockSize_; }
+  int Latency() const { return latency_; }
+  int TailSize() const { return tailSize_; }
+  bool DoesMidi() const { return midi_; }
+  bool StateAsChunk() const { return stateAsChunk_; }
+  bool IsInstrument() const { return instrument_; }
+  const char* EffectName() const { return effectName_; }
+  const char* ProductName() const { return productName_; }
+  const char* MakerName() const { return makerName_; }
+  std::int32_t UniqueId() const { return uniqueId_; }
+  std::int32_t MakerId() const { return makerId_; }
+  std::int32_t Version() const { return version_; }
+  // major * 10000 + minor * 100 + patch, as hosts and program files expect it.
+  std::int32_t DecimalVersion() const;
+  std::int32_t HostVersion() const { return hostVersion_; }
+
+  // ---- Editor. The core owns the editor and the holder; the grip belongs to the editor.
+  IGraphics* GetEditor() { return editor_; }
+  DrawContextHolder* GetDrawContextHolder() { return drawContextHolder_; }
+  void SetEditor(IGraphics* editor, DrawContextHolder* holder);
+  IEditorResize* GetEditorResize() { return editorResize_; }
+  void SetEditorResize(IEditorResize* resize) { editorResize_ = resize; }
+
+  // ---- State chunks and presets.
+  static void WriteChunkHeader(IStateChunk& chunk);
+  // Returns the version and moves position past the header; a chunk without the tag gives
+  // version 0 and leaves position alone; a tag without a version gives -1.
+  static int ReadChunkHeader(const IStateChunk& chunk, int* position);
+  bool SerializeParams(IStateChunk& chunk);
+  int UnserializeParams(const IStateChunk& chunk, int position);
+  bool SerializePresets(IStateChunk& chunk);
+  int UnserializePresets(const IStateChunk& chunk, int position);
+  void ModifyCurrentPreset(const char* name);
+  bool SelectPreset(int index);
+  const char* PresetNameAt(int index) const;
+  void FillEmptyPresets(const char* name, int count);
+  void NextUserPresetName(char* text, int capacity) const;
+  int CurrentPreset() const { return currentPreset_; }
+  int NumPresets() const { return static_cast<int>(presets_.size()); }
+
+  // ---- Program files (parameter-list form, big-endian). Both return false and change
+  // nothing for an empty path, an unreadable file or a file that is not ours.
+  bool SaveStateToFile(const char* path);
+  bool LoadStateFromFile(const char* path);
+
+ protected:
+  // Re-points a disconnected channel at its scratch buffer (null while that is empty).
+  void PointAtScratch(IInputChannel& channel);
+  void PointAtScratch(IOutputChannel& channel);
+
+  std::vector<IChannelConfig> channelConfigs_;
+  std::recursive_mutex lock_;
+  char effectName_[kNameSize] = {};
+  char productName_[kNameSize] = {};
+  char makerName_[kNameSize] = {};
+  std::int32_t uniqueId_ = 0;
+  std::int32_t makerId_ = 0;
+  std::int32_t version_ = 0;
+  int bindingKind_ = 0;
+  IHostKind hostKind_ = kHostUnknown;
+  std::int32_t hostVersion_ = 0;
+  bool stateAsChunk_ = false;
+  bool instrument_ = false;
+  bool midi_ = true;
+  int currentPreset_ = 0;
+  double sampleRate_ = 44100.0;
+  int blockSize_ = 0;
+  int latency_ = 0;
+  int tailSize_ = 0;
+  DrawContextHolder* drawContextHolder_ = nullptr;
+  int firstRunCount_ = 0;
+  int secondRunCount_ = 0;
+  IGraphics* editor_ = nullptr;
+  IEditorResize* editorResize_ = nullptr;
+  std::vector<IEffectParam> params_;
+  std::vector<std::unique_ptr<IPresetRecord>> presets_;
+  std::vector<double*> inputPointers_;
+  std::vector<double*> outputPointers_;
+  std::vector<std::unique_ptr<IInputChannel>> inputs_;
+  std::vector<std::unique_ptr<IOutputChannel>> outputs_;
+};

@@ -1,0 +1,75 @@
+// Guards the real-time paths against heap allocation: process callbacks, incoming events and
+// a host parameter change that sends one CC message allocate nothing once the block size is known.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "controller/QuenMarzelController.h"
+#include "support/FakeHost.h"
+
+// The replacements below pair malloc with free on purpose; GCC cannot see that and warns.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<long> allocationCount{0};
+
+// Counts allocations made while the returned guard lives.
+struct CountAllocations {
+  CountAllocations() { allocationCount = 0; }
+  long Count() const { return allocationCount.load(); }
+};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++allocationCount;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  ++allocationCount;
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+TEST(Allocation, RealTimePathsAllocateNothing) {
+  FakeHost host;
+  host.Load();
+  host.Open();
+  host.Dispatch(effSetBlockSize, 0, 512);
+  host.Reserve(4096);
+  host.ClearRecords();
+
+  std::vector<float> in0(512, 0.1f), in1(512, 0.2f), out0(512), out1(512);
+  float* inputs[] = {in0.data(), in1.data()};
+  float* outputs[] = {out0.data(), out1.data()};
+  std::vector<double> din0(512, 0.1), din1(512, 0.2), dout0(512), dout1(512);
+  double* dinputs[] = {din0.data(), din1.data()};
+  double* doutputs[] = {dout0.data(), dout1.data()};
+  AEffect* e = host.Effect();
+
+  {
+    CountAllocations check;  // the counter itself works
+    std::vector<int> probe(10);
+    EXPECT_EQ(check.Count(), 1);
+  }
+
+  CountAllocations counter;
+  for (int block = 0; block < 8; ++block) {
+    e->processReplacing(e, inputs, outputs, 512);
+    e->process(e, inputs, outputs, 256);
+    e->processDoubleReplacing(e, dinputs, doutputs, 512);
+    host.SendMidi(0x90, 60, 100, block);
+    for (int index : {0, 2, 4, 6, 14, 22, 24}) e->setParameter(e, index, 0.125f * block);
+    e->getParameter(e, 4);
+  }
+  EXPECT_EQ(counter.Count(), 0);
+  EXPECT_EQ(host.Midi().size(), 8u * 7u);  // per pass: one note through, six CC messages
+}

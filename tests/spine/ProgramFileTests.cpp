@@ -1,0 +1,116 @@
+// Guards controller-state files: exact bytes written, faithful reload, and refusal of
+// files that are foreign, short or damaged without changing anything.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "controller/QuenMarzelController.h"
+#include "support/FakeHost.h"
+
+namespace {
+class ProgramFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.Load();
+    host.Open();
+    path = ::testing::TempDir() + "qmc_state_" + std::to_string(::getpid()) + ".fxp";
+  }
+  void TearDown() override { std::remove(path.c_str()); }
+  std::vector<std::uint8_t> ReadFile() {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+  void WriteFile(const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::vector<double> Values() {
+    std::vector<double> values;
+    for (int i = 0; i < Plugin().NumParams(); ++i) values.push_back(Plugin().GetParam(i)->Value());
+    return values;
+  }
+  QuenMarzelController& Plugin() { return *host.Controller(); }
+  FakeHost host;
+  std::string path;
+};
+}  // namespace
+
+TEST_F(ProgramFileTest, FreshPluginWritesTheExactHeaderAndValues) {
+  Plugin().GetParam(2)->SetValue(1);  // "Bypass" ON: the top of its range
+  ASSERT_TRUE(Plugin().SaveStateToFile(path.c_str()));
+  const auto bytes = ReadFile();
+  ASSERT_EQ(bytes.size(), 288u);
+  const std::vector<std::uint8_t> header = {0x43, 0x63, 0x6E, 0x4B, 0, 0, 0, 0, 0x46, 0x78, 0x43, 0x6B, 0, 0, 0, 1,
+                                            0x49, 0x70, 0x65, 0x66, 0, 0, 0x27, 0x10, 0, 0, 0, 0x3A};
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 28), header);
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 28, bytes.begin() + 56), std::vector<std::uint8_t>(28, 0));
+  const std::vector<std::uint8_t> on = {0x3F, 0x80, 0, 0};
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 56 + 4 * 2, bytes.begin() + 56 + 4 * 3), on);
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 56 + 4 * 57, bytes.end()), std::vector<std::uint8_t>(4, 0));
+}
+
+TEST_F(ProgramFileTest, ReloadRestoresEveryRecordWithoutSending) {
+  const int settings[][2] = {{0, 9}, {4, 1}, {6, 77}, {25, 7}, {26, 1}, {28, 5}, {30, 2}, {31, 4}, {32, 3}};
+  for (const auto& s : settings) Plugin().GetParam(s[0])->SetValue(s[1]);
+  const auto saved = Values();
+  ASSERT_TRUE(Plugin().SaveStateToFile(path.c_str()));
+  Plugin().TransmitState(true);
+  host.ClearRecords();
+  ASSERT_TRUE(Plugin().LoadStateFromFile(path.c_str()));
+  EXPECT_EQ(Values(), saved);
+  EXPECT_TRUE(host.Midi().empty());
+  EXPECT_EQ(host.CountCalls(audioMasterUpdateDisplay), 1);
+  Plugin().TransmitState(false);
+  ASSERT_EQ(host.MidiBytes().size(), 24u);
+  EXPECT_EQ(host.MidiBytes().back(), (std::array<std::uint8_t, 3>{0xB8, 38, 77}));  // 6 steps, channel 9
+}
+
+TEST_F(ProgramFileTest, RefusedFilesChangeNothing) {
+  Plugin().GetParam(6)->SetValue(33);
+  ASSERT_TRUE(Plugin().SaveStateToFile(path.c_str()));
+  const auto good = ReadFile();
+  Plugin().GetParam(6)->SetValue(11);
+  const auto before = Values();
+
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Case> cases = {{"empty", {}}, {"short header", {good.begin(), good.begin() + 40}},
+                             {"ends inside the values", {good.begin(), good.end() - 1}}};
+  auto patched = [&](int offset, std::uint8_t byte) {
+    auto bytes = good;
+    bytes[static_cast<std::size_t>(offset)] = byte;
+    return bytes;
+  };
+  cases.push_back({"other plug-in", patched(19, 0x67)});
+  cases.push_back({"chunk variant", patched(11, 'h')});  // FPCh-like magic
+  cases.push_back({"format version 2", patched(15, 2)});
+  cases.push_back({"bad magic", patched(0, 'X')});
+  for (const auto& c : cases) {
+    WriteFile(c.bytes);
+    EXPECT_FALSE(Plugin().LoadStateFromFile(path.c_str())) << c.what;
+    EXPECT_EQ(Values(), before) << c.what;
+  }
+  EXPECT_FALSE(Plugin().LoadStateFromFile(""));
+  EXPECT_FALSE(Plugin().LoadStateFromFile((path + ".missing").c_str()));
+  EXPECT_FALSE(Plugin().SaveStateToFile(""));
+  EXPECT_FALSE(Plugin().SaveStateToFile("/nonexistent-folder/x.fxp"));
+}
+
+TEST_F(ProgramFileTest, LongerFilesAreReadForOurOwnCount) {
+  ASSERT_TRUE(Plugin().SaveStateToFile(path.c_str()));
+  auto bytes = ReadFile();
+  bytes[56 + 6 * 4] = 0x3F;  // "Drive" at 0.5: 3F 00 00 00
+  bytes.resize(bytes.size() + 4000, 0xFF);  // extra values (NaNs) beyond ours are ignored
+  bytes[27] = 0xFF;  // stored count not used
+  WriteFile(bytes);
+  EXPECT_TRUE(Plugin().LoadStateFromFile(path.c_str()));
+  EXPECT_EQ(Plugin().GetParam(6)->Value(), 64.0);
+}

@@ -1,0 +1,218 @@
+// Guards the state chunk: byte buffer, the state record's exact bytes, partial and hostile
+// chunks through effSetChunk, and the preset bank.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "controller/QuenMarzelController.h"
+#include "gui/IEditorResize.h"
+#include "support/FakeHost.h"
+
+namespace {
+// Seven view-state values, as the editor's resize grip keeps them.
+class FakeEditorResize : public IEditorResize {
+ public:
+  FakeEditorResize() {
+    for (int i = 0; i < 7; ++i) params[i].DefineContinuous("view", "", "", 1.0 + i, 0, 100, 0.01, 1);
+  }
+  IControl* AttachToEditor() override { return nullptr; }
+  void RestoreOnEditorOpen() override {}
+  int ViewStateParamCount() const override { return 7; }
+  IEffectParam* ViewStateParam(int index) override { return index >= 0 && index < 7 ? &params[index] : nullptr; }
+  IEffectParam params[7];
+};
+
+std::vector<std::uint8_t> Bytes(std::initializer_list<std::int32_t> ints) {
+  IStateChunk chunk;
+  for (std::int32_t v : ints) chunk.PutInt(v);
+  return std::vector<std::uint8_t>(chunk.Data(), chunk.Data() + chunk.Size());
+}
+
+class StateChunkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.Load();
+    host.Controller()->SetEditorResize(&resize);
+    host.Open();
+    host.ClearRecords();
+  }
+  void TearDown() override { host.Controller()->SetEditorResize(nullptr); }
+  std::vector<std::uint8_t> GetChunk(VstInt32 index) {
+    void* data = nullptr;
+    const VstIntPtr length = host.Dispatch(effGetChunk, index, 0, &data);
+    return std::vector<std::uint8_t>(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + length);
+  }
+  VstIntPtr SetChunk(std::vector<std::uint8_t> bytes, VstInt32 index = 1) {
+    return host.Dispatch(effSetChunk, index, static_cast<VstIntPtr>(bytes.size()), bytes.data());
+  }
+  IEffectParam& Param(int index) { return *host.Controller()->GetParam(index); }
+  FakeEditorResize resize;
+  FakeHost host;
+};
+}  // namespace
+
+TEST(StateChunkBuffer, ReadsStayInsideTheData) {
+  IStateChunk chunk;
+  chunk.PutInt(-2);
+  chunk.PutDouble(0.25);
+  chunk.PutText("abc");
+  EXPECT_EQ(chunk.Size(), 4 + 8 + 4 + 3);
+  const std::uint8_t expected[] = {0xFE, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(std::memcmp(chunk.Data(), expected, 4), 0);
+  std::int32_t i = 0;
+  double d = 0;
+  EXPECT_EQ(chunk.GetInt(&i, 0), 4);
+  EXPECT_EQ(i, -2);
+  EXPECT_EQ(chunk.GetDouble(&d, 4), 12);
+  EXPECT_EQ(d, 0.25);
+  EXPECT_EQ(chunk.GetInt(&i, 16), -1);   // 3 bytes left
+  EXPECT_EQ(chunk.GetInt(&i, -1), -1);   // failures chain
+  EXPECT_EQ(chunk.GetDouble(&d, 0x7ffffffc), -1);
+}
+
+TEST(StateChunkBuffer, GrowsByItsGranularityAndFreesAtZero) {
+  IStateChunk state;
+  state.PutInt(1);
+  EXPECT_EQ(state.Capacity(), 4000);  // ((4 + 96 + 4096) rounded down to 4096) - 96
+  IStateChunk text(IStateChunk::kTextGranularity);
+  text.Resize(10);
+  EXPECT_EQ(text.Capacity(), 10 + 128);
+  text.Resize(-5);
+  EXPECT_EQ(text.Size(), 0);
+  EXPECT_EQ(text.Capacity(), 0);
+  EXPECT_EQ(text.Data(), nullptr);
+}
+
+TEST_F(StateChunkTest, ProgramChunkHasItsExactBytes) {
+  const auto chunk = GetChunk(1);
+  ASSERT_EQ(chunk.size(), 276u);
+  const std::uint8_t header[] = {0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00, 25, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(chunk.data(), header, sizeof(header)), 0);
+  double value = 0;
+  std::memcpy(&value, chunk.data() + 20, 8);
+  EXPECT_EQ(value, 1.0);  // first view-state value
+  std::memcpy(&value, chunk.data() + 20 + 56, 8);
+  EXPECT_EQ(value, 1.0);  // "MIDI Channel"
+  EXPECT_EQ(GetChunk(0).size(), 8u);  // the bank of a plug-in without presets: header alone
+}
+
+TEST_F(StateChunkTest, ChunkRoundTripRestoresAndReportsRestore) {
+  host.SetParameter(4, 1.0f);
+  host.SetParameter(6, 0.5f);
+  resize.params[3].SetValue(42.0);
+  const auto saved = GetChunk(1);
+  host.SetParameter(4, 0.0f);
+  host.SetParameter(6, 0.0f);
+  resize.params[3].SetValue(0.0);
+  host.ClearRecords();
+  EXPECT_EQ(SetChunk(saved), 1);
+  EXPECT_EQ(Param(4).Value(), 2.0);
+  EXPECT_EQ(Param(6).Value(), 64.0);
+  EXPECT_EQ(resize.params[3].Value(), 42.0);
+  EXPECT_TRUE(host.Midi().empty());
+}
+
+TEST_F(StateChunkTest, PartialAndForeignChunks) {
+  Param(6).SetValue(50);
+  resize.params[0].SetValue(10);
+  resize.params[1].SetValue(20);
+
+  // Counts 0, 0, 0 restore nothing and read up to just after the counts.
+  IStateChunk zeroCounts;
+  IEffectBase::WriteChunkHeader(zeroCounts);
+  for (int i = 0; i < 3; ++i) zeroCounts.PutInt(0);
+  EXPECT_EQ(host.Controller()->UnserializeParams(zeroCounts, 8), 20);
+  EXPECT_EQ(Param(6).Value(), 50.0);
+
+  // Ends right after the counts: the first view value becomes 0 clamped, the rest stays, -1.
+  EXPECT_EQ(SetChunk(Bytes({IEffectBase::kChunkTag, IEffectBase::kChunkVersion, 25, 0, 7})), 0);
+  EXPECT_EQ(resize.params[0].Value(), 0.0);
+  EXPECT_EQ(resize.params[1].Value(), 20.0);
+  EXPECT_EQ(Param(6).Value(), 50.0);
+
+  // Length 0, a bare tag, another plug-in's junk: no crash, 0, values kept.
+  EXPECT_EQ(SetChunk({}), 0);
+  EXPECT_EQ(SetChunk(Bytes({IEffectBase::kChunkTag})), 0);
+  EXPECT_EQ(SetChunk(std::vector<std::uint8_t>(3, 0xAB)), 0);
+  EXPECT_EQ(Param(6).Value(), 50.0);
+  // Negative and absurd lengths read nothing from the pointer.
+  std::uint8_t one = 0;
+  EXPECT_EQ(host.Dispatch(effSetChunk, 1, -100, &one), 0);
+  EXPECT_EQ(host.Dispatch(effSetChunk, 1, VstIntPtr(1) << 40, &one), 0);
+  EXPECT_EQ(Param(6).Value(), 50.0);
+  EXPECT_TRUE(host.Midi().empty());
+}
+
+TEST_F(StateChunkTest, LargerStoredCountsAreReadForOurOwnCount) {
+  // First-run count 30: 25 values are taken, the second run (ours is 0) is skipped.
+  IStateChunk chunk;
+  IEffectBase::WriteChunkHeader(chunk);
+  chunk.PutInt(30);
+  chunk.PutInt(5);
+  chunk.PutInt(0);
+  for (int i = 0; i < 35; ++i) chunk.PutDouble(i == 6 ? 99.0 : 1.0);
+  std::vector<std::uint8_t> bytes(chunk.Data(), chunk.Data() + chunk.Size());
+  EXPECT_EQ(SetChunk(bytes), 1);
+  EXPECT_EQ(Param(6).Value(), 99.0);
+  EXPECT_EQ(Param(0).Value(), 1.0);
+  // Doubles that are no numbers keep the old value; huge ones are limited.
+  const double nan = std::nan("");
+  std::memcpy(bytes.data() + 20 + 6 * 8, &nan, 8);
+  const double huge = 1e300;
+  std::memcpy(bytes.data() + 20 + 0 * 8, &huge, 8);
+  EXPECT_EQ(SetChunk(bytes), 1);
+  EXPECT_EQ(Param(6).Value(), 99.0);
+  EXPECT_EQ(Param(0).Value(), 16.0);
+}
+
+namespace {
+// A plug-in with preset slots, to exercise the bank paths this product leaves empty.
+class PresetPlugin : public IEffectVST {
+ public:
+  static IEffectSettings Settings() {
+    IEffectSettings s = ProductSettings();
+    s.hostParamCount = 2;
+    s.presetCount = 3;
+    return s;
+  }
+  PresetPlugin() : IEffectVST(&FakeHost::Callback, Settings()) {
+    GetParam(0)->DefineInteger("a", 0, 0, 10, "", "");
+    GetParam(1)->DefineInteger("b", 0, 0, 10, "", "");
+  }
+};
+}  // namespace
+
+TEST(Presets, BankRoundTripAndUserNames) {
+  FakeHost host;
+  PresetPlugin* plugin = new PresetPlugin;
+  host.Attach(plugin->Effect());
+  plugin->FillEmptyPresets(nullptr, 1);
+  EXPECT_STREQ(plugin->PresetNameAt(0), "Empty");
+  plugin->GetParam(0)->SetValue(7);
+  EXPECT_TRUE(plugin->SelectPreset(1));  // an empty slot takes the current state
+  EXPECT_STREQ(plugin->PresetNameAt(1), "user preset 1");
+  char name[256];
+  plugin->NextUserPresetName(name, sizeof(name));
+  EXPECT_STREQ(name, "user preset 2");
+  host.Dispatch(effSetProgramName, 0, 0, const_cast<char*>("my user preset x"));
+  EXPECT_TRUE(plugin->SelectPreset(2));
+  plugin->NextUserPresetName(name, sizeof(name));
+  EXPECT_STREQ(name, "user preset 3");
+
+  void* data = nullptr;
+  const VstIntPtr length = host.Dispatch(effGetChunk, 0, 0, &data);
+  ASSERT_GT(length, 8);
+  std::vector<std::uint8_t> bank(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + length);
+  plugin->GetParam(0)->SetValue(0);
+  EXPECT_EQ(host.Dispatch(effSetChunk, 0, length, bank.data()), 1);
+  EXPECT_EQ(plugin->GetParam(0)->Value(), 7.0);
+  EXPECT_STREQ(plugin->PresetNameAt(1), "my user preset x");
+  // A bank cut inside a name fails without reading past it.
+  EXPECT_EQ(host.Dispatch(effSetChunk, 0, 14, bank.data()), 0);
+  char indexed[64];
+  EXPECT_EQ(host.Dispatch(effGetProgramNameIndexed, 2, 0, indexed), 1);
+  EXPECT_STREQ(indexed, "user preset 2");
+  EXPECT_EQ(host.Dispatch(effGetProgramNameIndexed, 3, 0, indexed), 0);
+}

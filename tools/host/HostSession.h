@@ -1,0 +1,46 @@
+// One loaded plug-in instance driven by the host program: answers its callbacks, prints the
+// MIDI it hands over, and offers the operations the script commands use. Output is plain
+// text without addresses or timings, so two runs compare byte for byte.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "tools/host/ModuleLoader.h"
+
+struct HostIdentity {
+  std::string product = "qmhost";
+  VstIntPtr vendorVersion = 10000;
+};
+
+class HostSession {
+ public:
+  HostSession(const HostIdentity& identity, std::FILE* out);
+  ~HostSession();  // closes the plug-in if the script did not
+
+  // Calls the entry and prints the effect record; false when no record came back.
+  bool Start(PluginEntryProc entry);
+  void Open();
+  void Close();
+  bool IsOpen() const { return effect_ != nullptr; }
+  AEffect* Effect() const { return effect_; }
+  std::FILE* Out() const { return out_; }
+
+  VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
+  std::string ParamText(VstInt32 opcode, VstInt32 index);
+  // Index from a number or an exact parameter name; -1 when neither fits.
+  int FindParam(const std::string& nameOrIndex);
+  void PrintParam(int index);
+
+  static VstIntPtr VSTCALLBACK Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                        float opt);
+
+ private:
+  VstIntPtr Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+  void PrintEvents(const VstEvents* events);
+  void PrintEffectRecord();
+
+  HostIdentity identity_;
+  std::FILE* out_;
+  AEffect* effect_ = nullptr;
+};

@@ -1,0 +1,167 @@
+// Construction of the binding, the effect record, editor attachment and host identification.
+#include "vst/IEffectVST.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "core/TextCopy.h"
+#include "gui/IGraphics.h"
+
+namespace {
+struct HostPattern {
+  const char* text;
+  IHostKind kind;
+};
+
+// Order matters: the first text found anywhere in the lower-case product string wins.
+constexpr HostPattern kHostPatterns[] = {
+    {"cubase", 3},     {"reaper", 1},     {"nuendo", 4},     {"cakewalk", 5},   {"samplitude", 8},
+    {"fruity", 7},     {"live", 9},       {"melodyne", 12},  {"vstmanlib", 13}, {"aulab", 14},
+    {"garageband", 22}, {"forte", 15},    {"chainer", 16},   {"audition", 17},  {"orion", 18},
+    {"sawstudio", 20}, {"logic", 21},     {"digital", 23},   {"audiomulch", 25}, {"presonus", 26},
+    {"vst3plugintesthost", 27}, {"protools", 2}, {"ardour", 28}, {"openmpt", 30}, {"renoise", 29},
+    {"standalone", 24}, {"wavelab", 31},
+};
+
+// Hosts of these kinds take at most two channels each way.
+bool LimitsToStereo(IHostKind kind) { return kind == 15 || kind == 17 || kind == 18 || kind == 20; }
+
+constexpr std::int32_t FourCharCode(char a, char b, char c, char d) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(b) << 16 |
+                                   static_cast<std::uint32_t>(c) << 8 | static_cast<std::uint32_t>(d));
+}
+}  // namespace
+
+IEffectSettings IEffectVST::ProductSettings() {
+  IEffectSettings settings;
+  settings.hostParamCount = 25;
+  settings.presetCount = 0;
+  settings.channelIO = "1-1 2-2";
+  settings.effectName = "Plumvane's QUEN Marzel Controller v1.0.0";
+  settings.productName = "";
+  settings.makerName = "Plumvane";
+  settings.version = 0x00010000;
+  settings.uniqueId = 0x49706566;
+  settings.makerId = FourCharCode('P', 'L', 'M', 'V');
+  settings.latency = 0;
+  settings.midi = true;
+  settings.stateAsChunk = false;
+  settings.instrument = false;
+  return settings;
+}
+
+IEffectVST::IEffectVST(audioMasterCallback host) : IEffectVST(host, ProductSettings()) {}
+
+IEffectVST::IEffectVST(audioMasterCallback host, const IEffectSettings& settings)
+    : IEffectBase(settings), host_(host) {
+  InitialiseEffectRecord();
+  SetArrangement(inputArrangement_, NumInputs());
+  SetArrangement(outputArrangement_, NumOutputs());
+  ConnectInputs(0, NumInputs(), true);
+  ConnectOutputs(0, NumOutputs(), true);
+  SetMaxBlockSize(1024);  // every channel has a buffer before the host names its block size
+}
+
+IEffectVST::~IEffectVST() {
+  programChunk_.Clear();
+  bankChunk_.Clear();
+}
+
+void IEffectVST::InitialiseEffectRecord() {
+  std::memset(&effect_, 0, sizeof(effect_));
+  effect_.magic = kEffectMagic;
+  effect_.dispatcher = &DispatcherProc;
+  effect_.process = &ProcessProc;
+  effect_.setParameter = &SetParameterProc;
+  effect_.getParameter = &GetParameterProc;
+  effect_.numPrograms = NumPresets();
+  effect_.numParams = FirstRunParamCount();
+  effect_.numInputs = NumInputs();
+  effect_.numOutputs = NumOutputs();
+  effect_.flags = effFlagsCanReplacing | effFlagsCanDoubleReplacing;
+  if (stateAsChunk_) effect_.flags |= effFlagsProgramChunks;
+  if (instrument_) effect_.flags |= effFlagsIsSynth;
+  if (LegalIO(1, -1)) effect_.flags |= effFlagsCanMono;
+  effect_.initialDelay = latency_;
+  effect_.ioRatio = 1.0f;
+  effect_.object = static_cast<void*>(this);
+  effect_.uniqueID = uniqueId_;
+  effect_.version = DecimalVersion();
+  effect_.processReplacing = &ProcessReplacingProc;
+  effect_.processDoubleReplacing = &ProcessDoubleReplacingProc;
+}
+
+void IEffectVST::SetArrangement(VstSpeakerArrangement& arrangement, int channels) {
+  std::memset(&arrangement, 0, sizeof(arrangement));
+  arrangement.numChannels = channels;
+  arrangement.type = channels == 0   ? kSpeakerArrEmpty
+                     : channels == 1 ? kSpeakerArrMono
+                     : channels == 2 ? kSpeakerArrStereo
+                                     : kSpeakerArrUserDefined;
+}
+
+IEffectVST* IEffectVST::FromEffect(AEffect* effect) {
+  return effect ? static_cast<IEffectVST*>(effect->object) : nullptr;
+}
+
+void IEffectVST::AttachEditor(IGraphics* editor) {
+  if (!editor) return;
+  ScopedLock lock(this);
+  IEffectBase::AttachEditor(editor);
+  effect_.flags |= effFlagsHasEditor;
+  editRect_.top = 0;
+  editRect_.left = 0;
+  editRect_.bottom = static_cast<std::int16_t>(editor->Height());
+  editRect_.right = static_cast<std::int16_t>(editor->Width());
+}
+
+IHostKind IEffectVST::HostKindFromProductString(const char* productString) {
+  char lower[kProductStringSize] = {};
+  CopyText(lower, productString);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const HostPattern& pattern : kHostPatterns) {
+    if (std::strstr(lower, pattern.text)) return pattern.kind;
+  }
+  return kHostUnrecognised;
+}
+
+IHostKind IEffectVST::GetHostKind() {
+  if (hostKind_ != kHostUnknown) return hostKind_;
+  char product[kProductStringSize] = {};
+  CallHost(audioMasterGetProductString, 0, 0, product);
+  product[kProductStringSize - 1] = '\0';  // a host that fills the whole buffer still ends here
+  std::int32_t version = 0;
+  if (product[0] != '\0') {
+    const VstIntPtr decimal = CallHost(audioMasterGetVendorVersion);
+    if (decimal > 0 && decimal < 0x7fffffff) {
+      const std::int32_t v = static_cast<std::int32_t>(decimal);
+      version = (v / 10000) << 16 | (v / 100 % 100) << 8 | v % 100;
+    }
+  }
+  hostKind_ = HostKindFromProductString(product);
+  hostVersion_ = version;
+  return hostKind_;
+}
+
+void IEffectVST::PrepareForHost() {
+  if (hostPrepared_) return;
+  hostPrepared_ = true;
+  if (LimitsToStereo(GetHostKind())) {
+    ConnectInputs(2, NumInputs() - 2, false);
+    ConnectOutputs(2, NumOutputs() - 2, false);
+  }
+  inputArrangement_.numChannels = NumInputs();
+  outputArrangement_.numChannels = NumOutputs();
+  effect_.numInputs = NumInputs();
+  effect_.numOutputs = NumOutputs();
+  OnHostIdentified();
+}
+
+void IEffectVST::SetLatencySamples(int samples) {
+  IEffectBase::SetLatencySamples(samples);
+  effect_.initialDelay = samples;
+}
+
+VstIntPtr IEffectVST::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+  return host_ ? host_(&effect_, opcode, index, value, ptr, opt) : 0;
+}

@@ -1,0 +1,102 @@
+// The VST 2.4 binding: builds the effect record, answers the host's calls through the
+// dispatcher and the audio/parameter callbacks, and talks back through the host callback.
+// It only translates; all behaviour lives in IEffectBase and the plug-in above it.
+#pragma once
+
+#include "core/IEffectBase.h"
+#include "vst/VstAbi.h"
+
+class IEffectVST : public IEffectBase {
+ public:
+  // Text limits for host buffers whose size the host does not pass. Parameter texts use our
+  // own 32-byte fields (wider than the nominal 8, which every current host exceeds), program
+  // names the nominal 24, names and vendor texts 64.
+  static constexpr int kParamTextSize = IEffectParam::kTextSize;
+  static constexpr int kProgramNameSize = kVstMaxProgNameLen;
+  static constexpr int kHostNameSize = kVstMaxVendorStrLen;
+  static constexpr int kProductStringSize = 256;
+  // Chunks handed in by the host beyond this size are refused rather than copied.
+  static constexpr VstIntPtr kMaxChunkBytes = 16 * 1024 * 1024;
+  // Host-extension flag bits recorded by effCanDo.
+  static constexpr unsigned kHostExtensionsAsked = 1u << 0;
+  static constexpr unsigned kHostViewAsConfigAsked = 1u << 1;
+
+  // This product's identity and layout.
+  static IEffectSettings ProductSettings();
+
+  explicit IEffectVST(audioMasterCallback host);
+  IEffectVST(audioMasterCallback host, const IEffectSettings& settings);
+  ~IEffectVST() override;
+
+  AEffect* Effect() { return &effect_; }
+  static IEffectVST* FromEffect(AEffect* effect);
+
+  // ---- Binding's part of the extension points.
+  void BeginParameterEdit(int index) override;
+  void NotifyHostOfParameter(int index, double normalized) override;
+  void EndParameterEdit(int index) override;
+  void RefreshHostDisplay() override;
+  bool IsOfflineRender() override;
+  std::int64_t GetTransportSample() override;
+  double GetHostTempo() override;
+  void GetHostTimeSignature(int* numerator, int* denominator) override;
+  void GetHostTime(IHostTime* time) override;
+  IHostKind GetHostKind() override;
+  void ResizeEditorWindow(int width, int height) override;
+  bool SendSysExToHost(const ISysExMessage& message) override;
+  void PrepareForHost() override;
+  void AttachEditor(IGraphics* editor) override;
+  void SetLatencySamples(int samples) override;
+  bool SendMidiToHost(const IMidiMessage& message) override;
+
+  const ERect& EditRect() const { return editRect_; }
+  unsigned HostExtensionFlags() const { return hostExtensions_; }
+  const VstSpeakerArrangement& InputArrangement() const { return inputArrangement_; }
+  const VstSpeakerArrangement& OutputArrangement() const { return outputArrangement_; }
+
+  // Identifies a host from its product string; the table is tested in order.
+  static IHostKind HostKindFromProductString(const char* productString);
+
+ private:
+  // [any host thread] entry points stored in the effect record; each finds the plug-in
+  // through the record's object field and holds the plug-in lock for the whole call.
+  static VstIntPtr VSTCALLBACK DispatcherProc(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                              void* ptr, float opt);
+  static void VSTCALLBACK ProcessProc(AEffect* effect, float** inputs, float** outputs, VstInt32 frames);
+  static void VSTCALLBACK ProcessReplacingProc(AEffect* effect, float** inputs, float** outputs, VstInt32 frames);
+  static void VSTCALLBACK ProcessDoubleReplacingProc(AEffect* effect, double** inputs, double** outputs,
+                                                     VstInt32 frames);
+  static void VSTCALLBACK SetParameterProc(AEffect* effect, VstInt32 index, float value);
+  static float VSTCALLBACK GetParameterProc(AEffect* effect, VstInt32 index);
+
+  // [plug-in lock held]
+  VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+  VstIntPtr GetChunk(VstInt32 index, void* ptr);
+  VstIntPtr SetChunk(VstInt32 index, VstIntPtr length, const void* data);
+  VstIntPtr StringToParameter(VstInt32 index, const char* text);
+  VstIntPtr GetPinProperties(VstInt32 index, VstPinProperties* properties, bool input);
+  VstIntPtr SetSpeakerArrangement(const VstSpeakerArrangement* inputs, const VstSpeakerArrangement* outputs);
+  VstIntPtr VendorSpecific(VstInt32 subCode, VstIntPtr paramIndex, void* ptr, float opt);
+  VstIntPtr CanDo(const char* text);
+  void ProcessEvents(const VstEvents* events);
+  void ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate);
+  void ProcessDouble(double** inputs, double** outputs, int frames);
+  void SetParameter(int index, float value);
+  float GetParameter(int index);
+
+  VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                     float opt = 0.0f);
+  const VstTimeInfo* AskHostTime(VstInt32 flags);
+  void InitialiseEffectRecord();
+  static void SetArrangement(VstSpeakerArrangement& arrangement, int channels);
+
+  ERect editRect_ = {};
+  audioMasterCallback host_ = nullptr;
+  VstSpeakerArrangement inputArrangement_ = {};
+  VstSpeakerArrangement outputArrangement_ = {};
+  bool hostPrepared_ = false;
+  unsigned hostExtensions_ = 0;
+  IStateChunk programChunk_{IStateChunk::kStateGranularity};
+  IStateChunk bankChunk_{IStateChunk::kStateGranularity};
+  AEffect effect_ = {};
+};

@@ -1,0 +1,282 @@
+// The dispatcher: every host request that is neither audio nor a parameter value.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/TextCopy.h"
+#include "core/Trace.h"
+#include "gui/IEditorResize.h"
+#include "gui/IGraphics.h"
+#include "vst/IEffectVST.h"
+
+// [any host thread] effClose releases the lock before the object goes; everything else runs
+// under the plug-in lock.
+VstIntPtr VSTCALLBACK IEffectVST::DispatcherProc(AEffect* effect, VstInt32 opcode, VstInt32 index,
+                                                 VstIntPtr value, void* ptr, float opt) {
+  IEffectVST* plugin = FromEffect(effect);
+  if (!plugin) return 0;
+  if (opcode == effClose) {
+    plugin->EnterLock();  // waits for a call still running on another thread
+    plugin->LeaveLock();
+    effect->object = nullptr;
+    delete plugin;
+    return 0;
+  }
+  ScopedLock lock(plugin);
+  return plugin->Dispatch(opcode, index, value, ptr, opt);
+}
+
+VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+  IEffectParam* param = GetParam(index);  // null when the index is out of range
+  char* text = static_cast<char*>(ptr);
+  switch (opcode) {
+    case effOpen:
+      PrepareForHost();
+      ResetAllParameters();
+      return 0;
+    case effSetProgram:
+      ModifyCurrentPreset(nullptr);
+      if (value >= 0 && value <= 0x7fffffff) SelectPreset(static_cast<int>(value));
+      return 0;
+    case effGetProgram:
+      return CurrentPreset();
+    case effSetProgramName:
+      if (text) {
+        ModifyCurrentPreset(text);
+        OnPresetListChanged();
+      }
+      return 0;
+    case effGetProgramName:
+      CopyText(text, PresetNameAt(CurrentPreset()), kProgramNameSize);
+      return 0;
+    case effGetParamLabel:
+      if (param) CopyText(text, param->UnitTextForHost(), kParamTextSize);
+      return 0;
+    case effGetParamDisplay:
+      if (param && text) param->FormatForHost(param->Value(), false, text, true);
+      return 0;
+    case effGetParamName:
+      if (param) CopyText(text, param->Name(), kParamTextSize);
+      return 0;
+    case effSetSampleRate:
+      SetSampleRate(opt);
+      OnAudioSettingsChanged();
+      return 0;
+    case effSetBlockSize:
+      SetMaxBlockSize(value < 0 ? 0 : value > 0x7fffffff ? 0x7fffffff : static_cast<int>(value));
+      OnAudioSettingsChanged();
+      return 0;
+    case effMainsChanged:
+      OnProcessingStateChanged(value != 0);
+      if (value == 0) OnAudioSettingsChanged();
+      return 0;
+    case effEditGetRect:
+      if (!ptr || !GetEditor()) return 0;
+      *static_cast<ERect**>(ptr) = &editRect_;
+      return 1;
+    case effEditOpen:
+      if (!GetEditor() || !GetEditor()->AttachToParent(ptr)) return 0;
+      OnEditorOpened();
+      if (GetEditorResize()) GetEditorResize()->RestoreOnEditorOpen();
+      return 1;
+    case effEditClose:
+      if (!GetEditor()) return 0;
+      OnEditorClosing();
+      GetEditor()->DetachFromParent();
+      return 1;
+    case effEditIdle:
+      return 0;
+    case effIdentify:
+      return kEffectIdentity;
+    case effGetChunk:
+      return GetChunk(index, ptr);
+    case effSetChunk:
+      return SetChunk(index, value, ptr);
+    case effProcessEvents:
+      if (!ptr) return 0;
+      ProcessEvents(static_cast<const VstEvents*>(ptr));
+      return 1;
+    case effCanBeAutomated:
+      return 1;
+    case effString2Parameter:
+      return StringToParameter(index, text);
+    case effGetProgramNameIndexed:
+      if (!text) return 0;
+      CopyText(text, PresetNameAt(index), kProgramNameSize);
+      return text[0] != '\0' ? 1 : 0;
+    case effGetInputProperties:
+      return GetPinProperties(index, static_cast<VstPinProperties*>(ptr), true);
+    case effGetOutputProperties:
+      return GetPinProperties(index, static_cast<VstPinProperties*>(ptr), false);
+    case effGetPlugCategory:
+      return kPlugCategEffect;
+    case effProcessVarIo:
+      return 0;
+    case effSetSpeakerArrangement:
+      return SetSpeakerArrangement(reinterpret_cast<const VstSpeakerArrangement*>(value),
+                                   static_cast<const VstSpeakerArrangement*>(ptr));
+    case effGetEffectName:
+      if (!text) return 0;
+      CopyText(text, EffectName(), kHostNameSize);
+      return 1;
+    case effGetVendorString:
+      if (!text) return 0;
+      CopyText(text, MakerName(), kHostNameSize);
+      return 1;
+    case effGetProductString:
+      if (!text) return 0;
+      CopyText(text, ProductName(), kHostNameSize);
+      return 1;
+    case effGetVendorVersion:
+      return DecimalVersion();
+    case effVendorSpecific:
+      return VendorSpecific(index, value, ptr, opt);
+    case effCanDo:
+      return CanDo(text);
+    case effGetTailSize:
+      return TailSize();
+    case effIdle:
+      return 0;
+    case effGetVstVersion:
+      return kVstVersion;
+    case effGetMidiKeyName: {
+      MidiKeyName* key = static_cast<MidiKeyName*>(ptr);
+      if (!key) return 0;
+      key->keyName[0] = '\0';
+      return GetMidiKeyName(key->thisKeyNumber, key->keyName) ? 1 : 0;
+    }
+    case effGetSpeakerArrangement:
+      if (value) *reinterpret_cast<VstSpeakerArrangement**>(value) = &inputArrangement_;
+      if (ptr) *static_cast<VstSpeakerArrangement**>(ptr) = &outputArrangement_;
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+VstIntPtr IEffectVST::GetChunk(VstInt32 index, void* ptr) {
+  if (!ptr) return 0;
+  const bool bank = index == 0;
+  IStateChunk& chunk = bank ? bankChunk_ : programChunk_;
+  WriteChunkHeader(chunk);
+  bool ok;
+  if (bank) {
+    ModifyCurrentPreset(nullptr);
+    ok = SerializePresets(chunk);
+  } else {
+    ok = WriteState(chunk);
+  }
+  if (!ok || chunk.Size() == 0) return 0;
+  *static_cast<void**>(ptr) = chunk.Data();
+  return chunk.Size();
+}
+
+VstIntPtr IEffectVST::SetChunk(VstInt32 index, VstIntPtr length, const void* data) {
+  if (!data) return 0;
+  if (length > kMaxChunkBytes) return 0;  // no host hands over chunks this large: refuse, read nothing
+  if (length < 0) length = 0;
+  const bool bank = index == 0;
+  IStateChunk& chunk = bank ? bankChunk_ : programChunk_;
+  chunk.Resize(static_cast<int>(length), true);
+  if (chunk.Size() != length) return 0;  // could not hold it
+  if (length > 0) std::memcpy(chunk.Data(), data, static_cast<std::size_t>(length));
+
+  int position = 0;
+  const int version = ReadChunkHeader(chunk, &position);  // a bare tag leaves position -1
+  if (bank && version >= kChunkVersion) {
+    position = UnserializePresets(chunk, position);
+  } else {
+    position = ReadState(chunk, position);
+    ModifyCurrentPreset(nullptr);
+  }
+  if (position < 0) return 0;
+  RefreshEditorControls();
+  return 1;
+}
+
+VstIntPtr IEffectVST::StringToParameter(VstInt32 index, const char* text) {
+  IEffectParam* param = GetParam(index);
+  if (!param) return 0;
+  if (!text) return 1;  // every parameter takes text
+  double value;
+  if (param->ValueTextCount() > 0) {
+    int found = 0;
+    if (!param->FindDisplayValue(text, &found)) return 0;
+    value = found;
+  } else {
+    value = std::strtod(text, nullptr);
+    if (std::isnan(value)) value = 0.0;  // "nan" is no number to set
+    if (param->NegateDisplay()) value = -value;
+  }
+  if (GetEditor()) GetEditor()->ShowParameterValue(index, value, false);
+  param->SetClamped(value);
+  OnParameterChanged(index, kChangeFromHost);
+  return 1;
+}
+
+VstIntPtr IEffectVST::GetPinProperties(VstInt32 index, VstPinProperties* properties, bool input) {
+  const int count = input ? NumInputs() : NumOutputs();
+  if (!properties || index < 0 || index >= count) return 0;
+  properties->flags = kVstPinIsActive;
+  if (index % 2 == 0 && index < count - 1) properties->flags |= kVstPinIsStereo;
+  const std::string& label = input ? Input(index).label : Output(index).label;
+  if (!label.empty()) {
+    CopyText(properties->label, label.c_str());
+  } else {
+    std::snprintf(properties->label, sizeof(properties->label), input ? "Input %d" : "Output %d", index + 1);
+  }
+  return 1;
+}
+
+VstIntPtr IEffectVST::SetSpeakerArrangement(const VstSpeakerArrangement* inputs,
+                                            const VstSpeakerArrangement* outputs) {
+  if (inputs) {
+    const int n = std::max(0, std::min(inputs->numChannels, NumInputs()));
+    ConnectInputs(0, n, true);
+    ConnectInputs(n, NumInputs() - n, false);
+  }
+  if (outputs) {
+    const int n = std::max(0, std::min(outputs->numChannels, NumOutputs()));
+    ConnectOutputs(0, n, true);
+    ConnectOutputs(n, NumOutputs() - n, false);
+  }
+  return 1;
+}
+
+VstIntPtr IEffectVST::VendorSpecific(VstInt32 subCode, VstIntPtr paramIndex, void* ptr, float opt) {
+  constexpr VstIntPtr kAnswer = 0xBEEF;
+  IEffectParam* param = paramIndex >= 0 && paramIndex < NumParams() ? GetParam(static_cast<int>(paramIndex)) : nullptr;
+  switch (subCode) {
+    case 7:  // display text for a normalised value
+      if (!ptr) return 0;
+      if (param) param->FormatForHost(opt, true, static_cast<char*>(ptr), true);
+      return kAnswer;
+    case 8:  // is the parameter stepped
+      return param && param->Kind() != kParamDouble ? kAnswer : 0;
+    default:
+      return 0;
+  }
+}
+
+VstIntPtr IEffectVST::CanDo(const char* text) {
+  if (!text) return 0;
+  QMC_TRACE("IEffectVST::VSTDispatcher", "VSTCanDo(%s)", text);
+  if (std::strcmp(text, VstCanDo::kReceiveTimeInfo) == 0) return 1;
+  if (DoesMidi()) {
+    for (const char* midi : {VstCanDo::kSendEvents, VstCanDo::kSendMidiEvent, VstCanDo::kReceiveEvents,
+                             VstCanDo::kReceiveMidiEvent}) {
+      if (std::strcmp(text, midi) == 0) return 1;
+    }
+  }
+  if (std::strcmp(text, VstCanDo::kHostExtensions) == 0) {
+    hostExtensions_ |= kHostExtensionsAsked;
+    return static_cast<VstIntPtr>(0xBEEF0000);
+  }
+  if (std::strcmp(text, VstCanDo::kHostViewAsConfig) == 0) {
+    hostExtensions_ |= kHostViewAsConfigAsked;
+    return static_cast<VstIntPtr>(0xBEEF0000);
+  }
+  return 0;
+}
