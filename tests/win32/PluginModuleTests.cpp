@@ -60,7 +60,8 @@ TEST_F(PluginModule, BothEntriesBuildCompleteIndependentInstances) {
       EXPECT_EQ(effect->numPrograms, 1);
       EXPECT_EQ(effect->numInputs, 2);
       EXPECT_EQ(effect->numOutputs, 2);
-      EXPECT_EQ(effect->flags, 0x1019);
+      // Replacing, double replacing and mono; the editor flag comes with the attached editor.
+      EXPECT_EQ(effect->flags & ~effFlagsHasEditor, 0x1018);
       EXPECT_EQ(effect->version, 10000);
     }
     EXPECT_EQ(first->uniqueID, second->uniqueID);
