@@ -47,7 +47,8 @@ class PluginModule : public ::testing::Test {
 TEST_F(PluginModule, BothEntriesBuildCompleteIndependentInstances) {
   for (const char* name : {"VSTPluginMain", "main"}) {
     SCOPED_TRACE(name);
-    auto entry = reinterpret_cast<EntryProc>(GetProcAddress(module_, name));
+    // Through a plain function pointer type: FARPROC's own signature says nothing.
+    auto entry = reinterpret_cast<EntryProc>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
     ASSERT_NE(entry, nullptr);
     AEffect* first = entry(SilentHost);
     AEffect* second = entry(SilentHost);
