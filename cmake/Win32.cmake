@@ -65,16 +65,27 @@ function(qmc_win32_link_plugin target)
     -Wl,--no-undefined)
 endfunction()
 
-# Runs once the whole tree is configured, when the targets exist. Every program that links the
-# raster library (the module, the tests) gets the resources, as the Linux layer gives them to
-# every program, so resource lookups behave alike in all of them.
+# Runs once the whole tree is configured, when the targets exist. The module and every test
+# program carry the resources (the Linux layer gives them to every program that links the raster
+# library), so resource lookups in the running module behave alike on both targets.
 function(qmc_win32_finish)
-  if(TARGET qmc_raster)
-    target_sources(qmc_raster INTERFACE ${QMC_WIN32_RC})
-    add_dependencies(qmc_raster qmc_native_knob_strip)
-  endif()
   if(TARGET QuenMarzelController)
     qmc_win32_link_plugin(QuenMarzelController)
+    qmc_win32_add_resources(QuenMarzelController)
   endif()
+  if(IS_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    get_property(test_targets DIRECTORY ${CMAKE_SOURCE_DIR}/tests PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${test_targets})
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        qmc_win32_add_resources(${target})
+      endif()
+    endforeach()
+  endif()
+endfunction()
+
+function(qmc_win32_add_resources target)
+  target_sources(${target} PRIVATE ${QMC_WIN32_RC})
+  add_dependencies(${target} qmc_native_knob_strip)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qmc_win32_finish)

@@ -21,7 +21,7 @@ while read -r name; do
   tr 'A-Z' 'a-z' <<<"$name" | grep -Eq "$system" || problem "imports non-system DLL $name"
 done <<<"$imports"
 
-exports="$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | sed -n 's/^.*\] //p')"
+exports="$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p')"
 for name in VSTPluginMain main cairo_create cairo_image_surface_create cairo_destroy; do
   grep -qx "$name" <<<"$exports" || problem "does not export $name"
 done
