@@ -52,8 +52,12 @@ set_source_files_properties(${QMC_WIN32_RC} PROPERTIES OBJECT_DEPENDS ${QMC_WIN3
 # so it always matches what is linked.
 function(qmc_win32_link_plugin target)
   set(def ${CMAKE_BINARY_DIR}/generated/QuenMarzelController.def)
+  set(prefix "")
+  if(QMC_WIN32_ARCH STREQUAL "i686")
+    set(prefix "_")
+  endif()
   add_custom_command(OUTPUT ${def}
-    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DARCHIVE=${QMC_WIN32_CAIRO}
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DARCHIVE=${QMC_WIN32_CAIRO} -DPREFIX=${prefix}
             -DTEMPLATE=${CMAKE_SOURCE_DIR}/win32/QuenMarzelController.def.in -DOUTPUT=${def}
             -P ${CMAKE_SOURCE_DIR}/win32/MakeExports.cmake
     DEPENDS ${QMC_WIN32_CAIRO} ${CMAKE_SOURCE_DIR}/win32/QuenMarzelController.def.in

@@ -54,6 +54,9 @@ qmc_wine_env
 # One Wine server and one virtual display for the whole suite.
 "$QMC_WINESERVER" -p
 trap '"$QMC_WINESERVER" -k >/dev/null 2>&1 || true' EXIT
+# Start Wine's own service processes now, detached from any pipe: started by a test program
+# instead, they would inherit its output pipe and hold it open past the program's end.
+"$QMC_WINE" cmd /c exit </dev/null >/dev/null 2>&1 || fail "Wine cannot start a program"
 
 echo "== Windows: unit tests under Wine ($QMC_WINE_ARCH)"
 (cd "$run_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$jobs") ||

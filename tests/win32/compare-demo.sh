@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the demo host script through the Linux host program and through the Windows one under
 # Wine, each in an empty folder of its own, and compares what they print and every file they
-# write byte for byte (the module's file name, which differs by platform, is the one allowance).
+# write byte for byte (the module's path, which differs by platform, is the one allowance).
 # Usage: compare-demo.sh LINUX_HOST LINUX_MODULE WINDOWS_HOST WINDOWS_MODULE SCRIPT
 set -euo pipefail
 linux_host="$1" linux_module="$2" win_host="$3" win_module="$4" script="$5"
@@ -10,14 +10,15 @@ runner="$here/../../scripts/wine-run.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-run() { # folder host module [wine runner]
+run() { # name host module [wine runner]
   local dir="$work/$1"
   mkdir -p "$dir/build"
-  cp "$3" "$dir/"
-  (cd "$dir" && ${4:+"$4"} "$2" "$(basename "$3")" "$script" >"$work/$1.out" 2>"$work/$1.err") ||
+  (cd "$dir" && ${4:+"$4"} "$2" "$3" "$script" >"$work/$1.out" 2>"$work/$1.err") ||
     { echo "compare-demo: the $1 run failed:" >&2; cat "$work/$1.err" >&2; return 1; }
-  rm "$dir/$(basename "$3")"
-  sed -i "s/$(basename "$3")/MODULE/g" "$work/$1.out"
+  # The module's path is the one line allowed to differ.
+  local escaped
+  escaped="$(sed 's/[][\\/.*^$]/\\&/g' <<<"$3")"
+  sed -i "s/$escaped/MODULE/g" "$work/$1.out"
 }
 
 run linux "$linux_host" "$linux_module"
