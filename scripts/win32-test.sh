@@ -19,7 +19,7 @@ configure_build() { # dir arch prefix tests(ON|OFF)
     -DQMC_WIN32_ARCH="$2" -DQMC_WIN32_PREFIX="$3" -DCMAKE_BUILD_TYPE=Release \
     -DQMC_TESTS="$4" -DQMC_BENCH=OFF >/dev/null || fail "configuring $1"
 }
-has_target() { cmake --build "$1" --target help 2>/dev/null | grep -q "\.\.\. $2\$"; }
+has_target() { local list; list="$(cmake --build "$1" --target help 2>/dev/null)"; grep -q "\.\.\. $2\$" <<<"$list"; }
 
 echo "== Windows: cross toolchain and static dependencies (i686)"
 prefix32="$(bash scripts/win32-deps.sh i686)" || fail "the i686 cross toolchain or its dependencies could not be built"
@@ -59,7 +59,10 @@ trap '"$QMC_WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 "$QMC_WINE" cmd /c exit </dev/null >/dev/null 2>&1 || fail "Wine cannot start a program"
 
 echo "== Windows: unit tests under Wine ($QMC_WINE_ARCH)"
-(cd "$run_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$jobs") ||
+# A test that fails twice fails the suite; a single failure is retried once because now and then
+# a Wine process started in parallel ends before its program's main() (seen as no output at all).
+(cd "$run_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+   ctest --output-on-failure -j"$jobs" --repeat until-pass:2) ||
   fail "unit tests under Wine"
 
 echo "== Windows: demo script, Windows host program against the Linux one"
@@ -70,6 +73,6 @@ if has_target "$run_dir" qmhost; then
     "$root/$run_dir/qmhost.exe" "$root/$run_dir/QuenMarzelController.dll" \
     "$root/scripts/demo.hostscript" || fail "the Windows demo run differs from the Linux one"
 else
-  echo "   (no host program in this tree yet)"
+  fail "no host program (qmhost) in the Windows build"
 fi
 echo "Windows suite passed"
