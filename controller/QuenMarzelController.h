@@ -32,6 +32,10 @@ class QuenMarzelController : public IEffectVST {
   void ToggleAlwaysOnTop(HWND window);
   bool IsAlwaysOnTop() const { return alwaysOnTop_; }
 
+  // [editor thread] Runs the main menu's command at the chosen item position; the editor's
+  // main-menu button calls it after its popup.
+  void RunMenuCommand(int position);
+
   // Null for spacers, unconfigured records and indexes out of range.
   const ParamCCHandler* HandlerAt(int index) const;
   int HandlerCount() const { return static_cast<int>(handlers_.size()); }

@@ -1,4 +1,22 @@
-// The controller's editor: background panel, resize grip, control layout and main menu.
+// The controller's editor: the editor window object with its white background, the control
+// layout generated from the parameters, the main menu, and attaching it all to the core.
+#include "controller/EditorLayout.h"
 #include "controller/QuenMarzelController.h"
+#include "gui/IBasicMainMenu.h"
+#include "gui/IEditorResizeControl.h"
+#include "gui/win/CairoContextHolder.h"
+#include "gui/win/IGraphicsWin.h"
 
-void QuenMarzelController::BuildEditor() {}
+void QuenMarzelController::BuildEditor() {
+  auto* editor = new IGraphicsWin(this, IGraphics::kDefaultWidth, IGraphics::kDefaultHeight,
+                                  IGraphics::kDefaultFrameRate);
+  SetEditor(editor, new CairoContextHolder(this, IGraphicsWin::ModuleInstance()));
+  editor->AttachBackgroundPanel();
+  // The corner grip scales the whole editor; AttachEditor appends it as the last control.
+  auto* resize = new IEditorResizeControl(this, editor);
+  resize->SetScaleOnDrag(true);
+  SetEditorResize(resize);
+  EditorLayout::LayOut(editor, this, EditorLayout::EditorTextStyle());
+  editor->AttachControl(new IBasicMainMenu(this));
+  AttachEditor(editor);
+}

@@ -4,6 +4,8 @@
 
 class IControl;
 class IEffectParam;
+class IGraphics;
+struct IBounds;
 
 class IEditorResize {
  public:
@@ -15,4 +17,10 @@ class IEditorResize {
   // core uses: the state chunk stores these values after the counts (7 in this product).
   virtual int ViewStateParamCount() const = 0;
   virtual IEffectParam* ViewStateParam(int index) = 0;
+
+  // editor uses: the dirty test scales design rectangles by the current scale; while a fast
+  // resize commits, the draw pass paints only this backdrop over the whole editor.
+  virtual double CurrentScale() const { return 1.0; }
+  virtual bool IsCommitting() const { return false; }
+  virtual void FillCommitBackdrop(IGraphics* /*editor*/, const IBounds& /*area*/) {}
 };

@@ -1,19 +1,90 @@
-// The editor, independent of the windowing system.
+// The editor, independent of the windowing system: the ordered control list, the back buffer
+// the controls draw into, the dirty test and draw pass, event routing, the values travelling
+// between the plug-in and the controls, and the drawing primitives controls use.
 // SEAM: the plug-in core and the VST binding call only the members marked "core uses";
-// their names and signatures are fixed. Everything else here is the GUI's own to grow.
+// their names and signatures are fixed.
+//
+// Threads: event entries, the dirty test and the draw pass run on the editor window's thread;
+// ShowParameterValue comes from any host thread with the plug-in lock held. The window thread
+// holds the plug-in lock too while it touches control values and flags (PluginLockScope), and
+// lets go of it around host gestures and modal loops (UnlockedScope), so neither side ever sees
+// a half-updated control and the audio thread is never held up by a menu or dialog.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/IGraphicsTypes.h"
+#include "gui/IMenuList.h"
+
 class IEffectBase;
+class IEffectParam;
 class IControl;
+class GFX_IBitmap;
+class GFX_SysBitmap;
+class GFX_MemBitmap;
+
+enum IFileAction : int32_t { kFileOpen = 0, kFileSave = 1 };
 
 class IGraphics {
  public:
+  static constexpr int kDefaultWidth = 410;
+  static constexpr int kDefaultHeight = 485;
+  static constexpr int kDefaultFrameRate = 120;
+
   // Width, height and frame rate are accepted and ignored: the editor is 410 x 485 at 120 fps.
   IGraphics(IEffectBase* plugin, int width, int height, int frameRate);
+
+  // Operating-system operations, in their fixed order.
+  virtual bool PresentArea(const IBounds& area) = 0;
+  virtual bool MeasureTextBounds(ITextStyle& style, const char* text, IBounds& bounds);
+  virtual void CancelTextEntry() = 0;
+  virtual void SetEditorSize(int width, int height);
+  virtual bool HasWindow();
+  virtual const char* BackendName();
+  virtual int ShowMessageBox(const char* text, const char* caption, int flags) = 0;
+  virtual IMenuList* RunPopupMenu(IMenuList* menu, const IBounds& area) = 0;
+  virtual void StartTextEntry(IControl* control, const ITextStyle& style, const IBounds& area, const char* text,
+                              IEffectParam* param) = 0;
+  virtual void GetHostFolder(std::string& folder) = 0;
+  virtual void GetPluginFolder(std::string& folder) = 0;
+  virtual void GetDesktopFolder(std::string& folder) = 0;
+  virtual void GetDocumentsFolder(std::string& folder) = 0;
+  virtual void GetAppDataFolder(std::string& folder, bool allUsers) = 0;
+  virtual void GetUserAppDataFolder(std::string& folder) = 0;
+  virtual void AskForFile(std::string& fileName, IFileAction action, std::string& folder,
+                          const char* extensions) = 0;
+  virtual void AskForFolder(std::string& folder, const char* title) = 0;
+  virtual bool AskForColour(IRgba& colour, const char* title) = 0;
+  virtual bool OpenWebPage(const char* address, const char* caption, const char* confirmation,
+                           const char* failure) = 0;
+  virtual int ReservedA(int32_t, int32_t, int32_t, int32_t);
+  // core uses: effEditOpen. The parent is the host's window handle (HWND).
+  virtual void* AttachToParent(void* parentWindow) = 0;
+  virtual void ReservedB(int32_t);
+  virtual void ReservedC();
+  // core uses: effEditClose.
+  virtual void DetachFromParent() = 0;
+  virtual void* NativeWindow() = 0;
+  virtual void GetInsetWindowBounds(IBounds& bounds) = 0;
+  virtual void GetTopWindowBounds(IBounds& bounds) = 0;
+  virtual void GetWorkArea(IBounds& bounds) = 0;
+  virtual bool ReadClipboardText(std::string& text) = 0;
   virtual ~IGraphics();  // core uses: the plug-in core deletes its editor
+  virtual double GetScreenScale() = 0;
+  virtual void SetCursorShape(int kind);
+  virtual void HideCursorForDrag();
+  virtual void RestoreCursorAfterDrag();
+  virtual void ReservedD();
+  virtual GFX_MemBitmap* LoadImageResource(int resourceId, const char* fileName) = 0;
 
   int Width() const { return width_; }    // core uses: effEditGetRect, AttachEditor
   int Height() const { return height_; }  // core uses
+  int FrameRate() const { return frameRate_; }
+  IEffectBase* Plugin() const { return plugin_; }
 
   // core uses: host automation and state restores hand values to the controls.
   void ShowParameterValue(int index, double value, bool normalized);
@@ -21,13 +92,92 @@ class IGraphics {
   void CreateBackBuffer();
   void AttachControl(IControl* control);  // core uses: appends the resize grip
   void RenumberControls();                // core uses
+  void AttachBackgroundPanel();
+  void MarkAllControlsDirty();
 
-  // core uses: effEditOpen / effEditClose. The parent is the host's window handle (HWND).
-  virtual void* AttachToParent(void* parentWindow) = 0;
-  virtual void DetachFromParent() = 0;
+  int NumControls() const { return static_cast<int>(controls_.size()); }
+  IControl* GetControl(int index) const;
+  // Puts a control in a slot of the list (the GUI-resize machinery reorders by view mode).
+  void SetControlAt(int index, IControl* control);
+  GFX_SysBitmap* BackBuffer() const { return backBuffer_.get(); }
+  void SetHoverTracking(bool on) { hoverTracking_ = on; }
+  bool HoverTracking() const { return hoverTracking_; }
+  int CapturedIndex() const { return capturedIndex_; }
+  int HoverIndex() const { return hoverIndex_; }
+  void ClearCapture();
+
+  // Asking the user for a value: a popup of value texts, or a text entry box.
+  void PromptForParameter(IControl* control, IEffectParam* param, const IBounds* area);
+  static std::string FormatValueForEntry(const IEffectParam& param);
+  GFX_IFont* FindFont(ITextStyle& style);
+
+  // Drawing primitives for controls; each draws into the back buffer and returns true.
+  bool DrawStraightLine(const IRgba& colour, float x1, float y1, float x2, float y2, const IBlendStyle* blend,
+                        bool antialias);
+  bool FillBounds(const IRgba& colour, const IBounds& bounds, const IBlendStyle* blend);
+  bool FillRoundedBounds(const IRgba& colour, const IBounds& bounds, const IBlendStyle* blend);
+  bool DrawTextInBounds(ITextStyle& style, const char* text, IBounds& bounds, bool measure);
+
+  // Event entries, in editor pixels relative to the window's client area.
+  void HandleMouseDown(int x, int y, const IMouseFlags& flags);
+  void HandleMouseUp(int x, int y, const IMouseFlags& flags);
+  void HandleMouseDrag(int x, int y, const IMouseFlags& flags);
+  void HandleDoubleClick(int x, int y, const IMouseFlags& flags);
+  void HandleWheel(int x, int y, const IMouseFlags& flags, int notches);
+  bool HandleHover(int x, int y, const IMouseFlags& flags);
+  void HandleMouseLeave();
+  bool HandleKeyDown(int x, int y, IEditorKey key);
+  bool CollectDirtyBounds(IBounds& dirty);
+  bool DrawDirtyControls(const IBounds& area);
+  int FindControlAt(int x, int y);
+
+  // Holds the plug-in lock on the window thread while controls are touched.
+  class PluginLockScope {
+   public:
+    explicit PluginLockScope(IGraphics* editor);
+    ~PluginLockScope();
+    PluginLockScope(const PluginLockScope&) = delete;
+    PluginLockScope& operator=(const PluginLockScope&) = delete;
+
+   private:
+    IGraphics* editor_;
+  };
+  // Lets go of every level of the plug-in lock this thread took through PluginLockScope, for
+  // a host call or a modal loop, and takes them back afterwards.
+  class UnlockedScope {
+   public:
+    explicit UnlockedScope(IGraphics* editor);
+    ~UnlockedScope();
+    UnlockedScope(const UnlockedScope&) = delete;
+    UnlockedScope& operator=(const UnlockedScope&) = delete;
+
+   private:
+    IGraphics* editor_;
+    int released_;
+  };
 
  protected:
+  void NoteToControls(const std::function<void(IControl*)>& note);
+  IBounds ClippedToPass(const IBounds& bounds) const;
+  bool CanBeSeen(IControl* control) const;
+  double ResizeScale() const;  // scale of the GUI-resize extension, 1 without one
+
   IEffectBase* plugin_;
-  int width_ = 410;
-  int height_ = 485;
+  std::vector<IControl*> controls_;  // owned; index 0 is drawn first and hit last
+  int width_ = kDefaultWidth;
+  int height_ = kDefaultHeight;
+  int frameRate_ = kDefaultFrameRate;
+  std::unique_ptr<GFX_SysBitmap> backBuffer_;
+  int capturedIndex_ = -1;
+  int hoverIndex_ = -1;
+  int lastMouseX_ = 0;
+  int lastMouseY_ = 0;
+  bool hoverTracking_ = false;
+  bool cursorHidden_ = false;
+  int savedCursorX_ = -1;
+  int savedCursorY_ = -1;
+  int lockDepth_ = 0;  // levels of the plug-in lock the window thread holds through scopes
+  // While a draw pass runs, fills stop at the redrawn rectangle: only it is presented, and
+  // whatever lies outside is repainted by the pass that presents it.
+  IBounds drawClip_;
 };

@@ -1,4 +1,6 @@
-// Test and build hooks of the Linux Win32 layer. Not part of the Win32 API; never used on Windows.
+// Test and build hooks of the Linux Win32 layer: what a test or the host program does that a
+// user, the screen or the passing of time would do on Windows. Not part of the Win32 API;
+// never used on Windows. Each group of the layer has its own section.
 #pragma once
 
 #include <windows.h>
@@ -28,6 +30,150 @@ long QmcLayerDrawTextCalls(void);
 
 // Number of live GDI objects (device contexts, bitmaps, fonts), to find leaks.
 long QmcLayerLiveGdiObjects(void);
+
+#define QMC_LAYER_API __attribute__((visibility("default")))
+
+// ---- Windows, messages, time and input (user group) ----
+
+// The layer's clock in milliseconds; it moves only when a test advances it.
+QMC_LAYER_API DWORD QmcLayerClockMs(void);
+// Advances the clock by ms, firing every timer that falls due on the way, one due time at a
+// time, and pumping the queue after each; then pumps once more. Returns messages dispatched.
+QMC_LAYER_API int QmcLayerAdvanceClock(DWORD ms);
+// Dispatches every posted message, then paints every window that has an invalid area.
+QMC_LAYER_API int QmcLayerPump(void);
+
+// Sends a mouse message to a window as the pointer at client position (x, y) would: moves the
+// cursor there first. For WM_MOUSEWHEEL, delta is the wheel distance and (x, y) still client.
+QMC_LAYER_API LRESULT QmcLayerSendMouse(HWND window, UINT message, int x, int y, WPARAM keys);
+QMC_LAYER_API LRESULT QmcLayerSendWheel(HWND window, int x, int y, int delta, WPARAM keys);
+// Holds a virtual key down (GetKeyState reports it) or releases it.
+QMC_LAYER_API void QmcLayerSetKeyDown(int virtualKey, BOOL down);
+// The pointer left a window that asked for TME_LEAVE: posts WM_MOUSELEAVE once.
+QMC_LAYER_API void QmcLayerPointerLeft(HWND window);
+
+// Popup menus: choices are consumed in order by TrackPopupMenu; a command id, or -1 to dismiss.
+// With no scripted choice the menu is dismissed.
+QMC_LAYER_API void QmcLayerScriptMenuChoice(int commandId);
+QMC_LAYER_API int QmcLayerPopupCount(void);
+// The last menu shown, one line per item: "text", "text [checked]", "text [grayed]",
+// "text [disabled]", "-" for a separator, "> text" for a submenu followed by its items
+// indented by two spaces; command ids as "#id" at the end of each plain item.
+QMC_LAYER_API int QmcLayerLastPopupMenu(char* text, int size);
+QMC_LAYER_API POINT QmcLayerLastPopupPosition(void);
+
+// Screen description.
+QMC_LAYER_API void QmcLayerSetWorkArea(RECT area);
+QMC_LAYER_API void QmcLayerSetScreenDpi(int dpiX, int dpiY);
+QMC_LAYER_API void QmcLayerScreenDpi(int* dpiX, int* dpiY);
+
+// Cursor state: the current stock cursor id (32512 for the arrow) and the show counter.
+QMC_LAYER_API int QmcLayerCursorId(void);
+QMC_LAYER_API int QmcLayerCursorShowCount(void);
+// Whether a window is placed topmost (SetWindowPos with HWND_TOPMOST).
+QMC_LAYER_API BOOL QmcLayerIsTopmost(HWND window);
+// Window count (for leak checks) and class registration test.
+QMC_LAYER_API int QmcLayerWindowCount(void);
+QMC_LAYER_API BOOL QmcLayerIsClassRegistered(LPCSTR className);
+
+// The pixels a window shows: 0xAARRGGBB words, rows top-down, width words per row; null
+// when the window does not exist or was never painted. Valid until the window is painted,
+// resized or destroyed.
+QMC_LAYER_API const DWORD* QmcLayerWindowPixels(HWND window, int* width, int* height);
+// Writes what a window shows to a PNG file (8-bit RGB). FALSE when nothing was painted.
+QMC_LAYER_API BOOL QmcLayerSaveWindowPng(HWND window, LPCSTR path);
+
+// Forgets every window, class, timer, menu script and input state (between tests).
+QMC_LAYER_API void QmcLayerResetUser(void);
+
+// ---- Shell group: dialogs, message boxes, folders, clipboard, web, exception filter --------
+// Scripted answers are queued and used first in, first out. With nothing queued, a message
+// box answers with its first button (IDOK, IDYES, IDABORT or IDRETRY) and every dialog is
+// cancelled. Records describe the most recent call of each kind; counts run since the reset.
+
+#define QMC_SHELL_TEXT_SIZE 1024
+
+typedef struct QmcMessageBoxRecord {
+  HWND owner;
+  char text[QMC_SHELL_TEXT_SIZE];  // UTF-8 (MessageBoxW is converted)
+  char caption[QMC_SHELL_TEXT_SIZE];
+  UINT type;
+  int answer;
+} QmcMessageBoxRecord;
+
+typedef struct QmcFileDialogRecord {
+  int save;  // 1 for GetSaveFileNameA, 0 for GetOpenFileNameA
+  HWND owner;
+  char filter[QMC_SHELL_TEXT_SIZE];  // up to and including the closing double zero byte
+  int filterLength;                  // bytes in filter, both closing zero bytes counted
+  char defaultExtension[MAX_PATH];
+  char initialFolder[MAX_PATH];
+  char initialFile[MAX_PATH];  // the file buffer as the dialog found it
+  DWORD maxFile;
+  DWORD flags;
+} QmcFileDialogRecord;
+
+typedef struct QmcFolderDialogRecord {
+  HWND owner;
+  char title[QMC_SHELL_TEXT_SIZE];  // UTF-8
+  UINT flags;
+  int callbackCalled;  // the callback was called with BFFM_INITIALIZED
+  char selection[QMC_SHELL_TEXT_SIZE];  // UTF-8 path the callback selected (BFFM_SETSELECTIONW)
+} QmcFolderDialogRecord;
+
+typedef struct QmcColourDialogRecord {
+  HWND owner;
+  COLORREF initialColour;
+  COLORREF* customColours;
+  DWORD flags;
+  int hookCalled;  // the hook was called with WM_INITDIALOG
+  LPARAM hookParam;
+  char caption[QMC_SHELL_TEXT_SIZE];  // the dialog's caption after the hook ran
+} QmcColourDialogRecord;
+
+typedef struct QmcShellExecuteRecord {
+  HWND owner;
+  char verb[64];
+  char file[QMC_SHELL_TEXT_SIZE];
+  int show;
+} QmcShellExecuteRecord;
+
+// Clears scripts, records, counts and the clipboard; connected again,
+// ShellExecuteA succeeding again, no exception filter.
+void QmcLayerShellReset(void);
+
+void QmcLayerScriptMessageBoxAnswer(int answer);
+int QmcLayerMessageBoxCount(void);
+QmcMessageBoxRecord QmcLayerLastMessageBox(void);
+
+// A path confirms the next file dialog with that path; NULL cancels it.
+void QmcLayerScriptFileDialog(const char* chosenPath);
+int QmcLayerFileDialogCount(void);
+QmcFileDialogRecord QmcLayerLastFileDialog(void);
+
+// A UTF-8 path confirms the next folder dialog with that folder; NULL cancels it.
+void QmcLayerScriptFolderDialog(const char* chosenFolder);
+int QmcLayerFolderDialogCount(void);
+QmcFolderDialogRecord QmcLayerLastFolderDialog(void);
+// Item lists the folder browser handed out and the shell allocator has not freed yet.
+int QmcLayerLiveItemLists(void);
+
+// confirm != 0 answers the next colour dialog with the colour; 0 cancels it.
+void QmcLayerScriptColourDialog(int confirm, COLORREF colour);
+int QmcLayerColourDialogCount(void);
+QmcColourDialogRecord QmcLayerLastColourDialog(void);
+
+// NULL empties the clipboard. While busy, OpenClipboard fails as if another program held it.
+void QmcLayerSetClipboardText(const char* utf8Text);
+void QmcLayerSetClipboardBusy(int busy);
+int QmcLayerClipboardIsOpen(void);
+
+void QmcLayerSetInternetConnected(int connected);
+void QmcLayerSetShellExecuteResult(INT_PTR result);  // values above 32 mean success
+int QmcLayerShellExecuteCount(void);
+QmcShellExecuteRecord QmcLayerLastShellExecute(void);
+
+LPTOP_LEVEL_EXCEPTION_FILTER QmcLayerUnhandledExceptionFilter(void);
 
 #ifdef __cplusplus
 }

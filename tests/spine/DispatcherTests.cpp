@@ -159,9 +159,12 @@ TEST_F(DispatcherTest, AudioSettingsAndNoEditor) {
   EXPECT_EQ(host.Controller()->Input(0).scratch.size(), 256u);
   EXPECT_EQ(host.Dispatch(effMainsChanged, 0, 1), 0);
   ERect* rect = nullptr;
-  EXPECT_EQ(host.Dispatch(effEditGetRect, 0, 0, &rect), 0);
-  EXPECT_EQ(host.Dispatch(effEditOpen, 0, 0, nullptr), 0);
-  EXPECT_EQ(host.Dispatch(effEditClose), 0);
+  EXPECT_EQ(host.Dispatch(effEditGetRect, 0, 0, &rect), 1);  // the controller always has its editor
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->right, 410);
+  EXPECT_EQ(rect->bottom, 485);
+  EXPECT_EQ(host.Dispatch(effEditOpen, 0, 0, nullptr), 0);  // no parent window
+  EXPECT_EQ(host.Dispatch(effEditClose), 1);                 // closing a closed editor is harmless
   MidiKeyName key;
   std::memset(&key, 'k', sizeof(key));
   key.thisKeyNumber = 60;

@@ -16,7 +16,7 @@ TEST(EffectRecord, EntryReturnsTheFinishedRecord) {
   EXPECT_EQ(effect->numParams, 25);
   EXPECT_EQ(effect->numInputs, 2);
   EXPECT_EQ(effect->numOutputs, 2);
-  EXPECT_EQ(effect->flags, 0x1018);  // 0x1019 once an editor is attached
+  EXPECT_EQ(effect->flags, 0x1019);  // the editor is attached
   EXPECT_EQ(effect->uniqueID, 0x49706566);
   EXPECT_EQ(effect->version, 10000);
   EXPECT_EQ(effect->initialDelay, 0);
@@ -40,7 +40,7 @@ TEST(EffectRecord, ParallelInstancesAreCompleteAndIndependent) {
   for (int i = 0; i < 4; ++i) {
     ASSERT_NE(effects[i], nullptr);
     EXPECT_EQ(effects[i]->numPrograms, 1);
-    EXPECT_EQ(effects[i]->flags, 0x1018);
+    EXPECT_EQ(effects[i]->flags, 0x1019);
     for (int j = 0; j < i; ++j) EXPECT_NE(effects[i]->object, effects[j]->object);
   }
   for (AEffect* effect : effects) effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);

@@ -157,10 +157,10 @@ TEST_F(ProcessTest, HostNotifications) {
   plugin.NotifyHostOfParameter(3, 0.25);
   plugin.EndParameterEdit(3);
   plugin.RefreshHostDisplay();
-  plugin.ResizeEditorWindow(100, 100);  // no editor: nothing
+  plugin.ResizeEditorWindow(100, 100);
   plugin.SetLatencySamples(32);
   const std::vector<VstInt32> expected = {audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit,
-                                          audioMasterUpdateDisplay};
+                                          audioMasterUpdateDisplay, audioMasterSizeWindow};
   ASSERT_EQ(host.Calls().size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(host.Calls()[i].opcode, expected[i]);
   EXPECT_EQ(host.Calls()[1].option, 0.25f);

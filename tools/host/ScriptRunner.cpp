@@ -1,5 +1,7 @@
 #include "tools/host/ScriptRunner.h"
 
+#include "tools/host/EditorPicture.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -52,6 +54,7 @@ void ScriptRunner::AddCommands() {
   add("blocksize", "FRAMES", 1, 1, &ScriptRunner::BlockSize);
   add("echo", "TEXT...", 0, 64, &ScriptRunner::Echo);
   add("close", "", 0, 0, &ScriptRunner::Close);
+  add("editorpng", "FILE", 1, 1, &ScriptRunner::EditorPng);
 }
 
 std::string ScriptRunner::Usage() const {
@@ -318,6 +321,16 @@ bool ScriptRunner::Echo(const Words& w, std::string*) {
   std::string text;
   for (const std::string& word : w) text += (text.empty() ? "" : " ") + word;
   std::fprintf(session_.Out(), "  %s\n", text.c_str());
+  return true;
+}
+
+bool ScriptRunner::EditorPng(const Words& w, std::string* reason) {
+  if (!session_.IsOpen()) {
+    *reason = "no plug-in is loaded";
+    return false;
+  }
+  if (!SaveEditorPicture(session_, w[0], reason)) return false;
+  std::fprintf(session_.Out(), "  editor picture written\n");
   return true;
 }
 

@@ -45,6 +45,7 @@ class ScriptRunner {
   bool BlockSize(const Words& w, std::string* reason);
   bool Echo(const Words& w, std::string* reason);
   bool Close(const Words& w, std::string* reason);
+  bool EditorPng(const Words& w, std::string* reason);
 
   HostSession& session_;
   std::map<std::string, Command> commands_;

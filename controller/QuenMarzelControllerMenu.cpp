@@ -1,0 +1,65 @@
+// The main menu's commands: stacking, default state, state files, transmit and About.
+#include <windows.h>
+
+#include <string>
+
+#include "controller/QuenMarzelController.h"
+#include "gui/IBasicMainMenu.h"
+#include "gui/IControl.h"
+#include "gui/IGraphics.h"
+#include "gui/win/IGraphicsWin.h"
+
+namespace {
+
+const char kAboutCaption[] = "Plumvane's QUEN Marzel Controller v1.0.0";
+const char kAboutText[] = "Plumvane's QUEN Marzel Controller v1.0.0\n\nVersion:\t\t1.0.0 (Jan 31 2019)";
+const char kStateFileExtension[] = "fxp";
+
+IBasicMainMenu* FindMainMenu(IGraphics* editor) {
+  for (int i = 0; i < editor->NumControls(); ++i) {
+    if (auto* menu = dynamic_cast<IBasicMainMenu*>(editor->GetControl(i))) return menu;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void QuenMarzelController::RunMenuCommand(int position) {
+  IGraphics* editor = GetEditor();
+  if (!editor) return;
+  switch (position) {
+    case IBasicMainMenu::kAlwaysOnTop: {
+      if (IBasicMainMenu* menu = FindMainMenu(editor)) menu->Menu().SetChecked(0, !menu->Menu().IsChecked(0));
+      auto* window = dynamic_cast<IGraphicsWin*>(editor);
+      ToggleAlwaysOnTop(window ? window->TopWindow() : nullptr);
+      break;
+    }
+    case IBasicMainMenu::kInitState:
+      TransmitState(true);
+      break;
+    case IBasicMainMenu::kLoadState: {
+      std::string fileName;
+      std::string folder;
+      editor->AskForFile(fileName, kFileOpen, folder, kStateFileExtension);
+      if (!fileName.empty()) LoadStateFromFile(fileName.c_str());
+      // Send what the plug-in holds now, whether or not anything was loaded.
+      TransmitState(false);
+      break;
+    }
+    case IBasicMainMenu::kSaveState: {
+      std::string fileName;
+      std::string folder;
+      editor->AskForFile(fileName, kFileSave, folder, kStateFileExtension);
+      if (!fileName.empty()) SaveStateToFile(fileName.c_str());
+      break;
+    }
+    case IBasicMainMenu::kTransmitState:
+      TransmitState(false);
+      break;
+    case IBasicMainMenu::kAbout:
+      editor->ShowMessageBox(kAboutText, kAboutCaption, MB_TOPMOST);
+      break;
+    default:  // separators, "&Preferences..." and "&Quit" do nothing
+      break;
+  }
+}

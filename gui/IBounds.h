@@ -1,0 +1,25 @@
+// Editor rectangles: IBounds (integer pixels, shared with the raster code that measures text)
+// and IDesignBounds, the same rectangle in doubles at scale 1.
+#pragma once
+
+#include <algorithm>
+
+#include "raster/IBounds.h"
+
+inline bool SameBounds(const IBounds& a, const IBounds& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+struct IDesignBounds {
+  double left = 0.0;
+  double top = 0.0;
+  double right = 0.0;
+  double bottom = 0.0;
+
+  bool IsEmpty() const { return left == 0.0 && top == 0.0 && right == 0.0 && bottom == 0.0; }
+  IDesignBounds Union(const IDesignBounds& o) const {
+    if (IsEmpty()) return o;
+    if (o.IsEmpty()) return *this;
+    return {(std::min)(left, o.left), (std::min)(top, o.top), (std::max)(right, o.right), (std::max)(bottom, o.bottom)};
+  }
+};

@@ -1,0 +1,381 @@
+#include "gui/IEditorResizeControl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/IEffectBase.h"
+#include "gui/IEdgeResizing.h"
+#include "gui/IGraphics.h"
+
+namespace {
+
+// The design layout of the first editor in the process; later editors take their rectangles
+// from it by position, so every instance lays out alike whatever it was dragged to.
+IEditorResizeControl::LayoutRecord& RecordedLayout() {
+  static IEditorResizeControl::LayoutRecord recorded;
+  return recorded;
+}
+
+LayoutRect ToLayout(const IBounds& bounds) {
+  return LayoutRect{static_cast<double>(bounds.left), static_cast<double>(bounds.top),
+                    static_cast<double>(bounds.right), static_cast<double>(bounds.bottom)};
+}
+
+IBounds ToBounds(const PixelRect& pixels) { return IBounds{pixels.left, pixels.top, pixels.right, pixels.bottom}; }
+PixelRect ToPixels(const IBounds& bounds) { return PixelRect{bounds.left, bounds.top, bounds.right, bounds.bottom}; }
+IDesignBounds ToDesign(const LayoutRect& layout) {
+  return IDesignBounds{layout.left, layout.top, layout.right, layout.bottom};
+}
+
+double LimitViewValue(double value) {
+  if (!(value == value)) return IEditorResizeControl::kUnsetViewValue;
+  return std::min(std::max(value, IEditorResizeControl::kUnsetViewValue), IEditorResizeControl::kMaximumViewValue);
+}
+
+}  // namespace
+
+IEditorResizeControl::IEditorResizeControl(IEffectBase* plugin, IGraphics* editor)
+    : IControl(plugin, -1, IBounds{}, 0, 1.0f),
+      viewModes_(1),
+      layouts_(1),
+      editor_(editor),
+      unscaledWidth_(editor->Width()),
+      unscaledHeight_(editor->Height()),
+      baseWidth_(editor->Width()),
+      baseHeight_(editor->Height()),
+      windowWidth_(editor->Width()),
+      windowHeight_(editor->Height()),
+      viewState_(kViewStateParamCount) {
+  editor_->SetHoverTracking(true);
+  const IBounds grip{baseWidth_ - 16, baseHeight_ - 16, baseWidth_, baseHeight_};
+  bounds_ = grip;
+  targetBounds_ = grip;
+  gripDesign_ = ToLayout(grip);
+
+  std::string appData;
+  editor_->GetAppDataFolder(appData, false);
+  scaleFile_.SetLocation(appData, plugin ? plugin->MakerName() : "", plugin ? plugin->EffectName() : "");
+  scale_ = scaleFile_.ReadOrReset();
+
+  // -1 means "nothing stored"; the first is the view mode, the rest sizes in design units.
+  viewState_[0].DefineInteger("", -1, -1, static_cast<int>(kMaximumViewValue), "", "");
+  for (int i = 1; i < kViewStateParamCount; ++i) {
+    viewState_[static_cast<std::size_t>(i)].DefineContinuous("", "", "", kUnsetViewValue, kUnsetViewValue,
+                                                             kMaximumViewValue, 1.0, 1.0);
+  }
+  for (IEffectParam& param : viewState_) param.SetAutomatable(false);
+}
+
+IEditorResizeControl::~IEditorResizeControl() = default;
+
+IEffectParam* IEditorResizeControl::ViewStateParam(int index) {
+  if (index < 0 || index >= kViewStateParamCount) return nullptr;
+  return &viewState_[static_cast<std::size_t>(index)];
+}
+
+IControl* IEditorResizeControl::AttachToEditor() {
+  auto* vertical = new VerticalResizing(plugin_, editor_, options_.edgeStripThickness);
+  editor_->AttachControl(vertical);
+  editor_->RenumberControls();
+  auto* horizontal = new HorisontalResizing(plugin_, editor_, options_.edgeStripThickness);
+  editor_->AttachControl(horizontal);
+  editor_->RenumberControls();
+  if (!options_.edgeStripsShown) {
+    HideInLayout(vertical);
+    HideInLayout(horizontal);
+  }
+
+  LayoutRecord& recorded = RecordedLayout();
+  if (recorded.listA.empty()) {
+    for (int i = 0; i < editor_->NumControls(); ++i) {
+      IControl* control = editor_->GetControl(i);
+      recorded.listA.push_back(control);
+      recorded.listB.push_back(control);
+      recorded.rects.push_back(ToLayout(control->Bounds()));
+      recorded.targetRects.push_back(ToLayout(control->TargetBounds()));
+      recorded.hidden.push_back(control->IsHidden() ? 1 : 0);
+    }
+    recorded.listA.push_back(this);
+    recorded.listB.push_back(this);
+    recorded.rects.push_back(gripDesign_);
+    recorded.targetRects.push_back(gripDesign_);
+    recorded.hidden.push_back(0);
+  }
+
+  // This editor's controls, followed by the grip the caller is about to append, laid out by
+  // position from the recorded rectangles. An editor with more controls than were recorded
+  // keeps its own rectangles for the extra ones.
+  LayoutRecord own;
+  const int count = editor_->NumControls() + 1;
+  for (int i = 0; i < count; ++i) {
+    IControl* control = i + 1 < count ? editor_->GetControl(i) : this;
+    own.listA.push_back(control);
+    own.listB.push_back(control);
+    const bool recordedHere = static_cast<std::size_t>(i) < recorded.rects.size();
+    const bool isGrip = control == this;
+    if (isGrip) {
+      own.rects.push_back(recorded.rects.back());
+      own.targetRects.push_back(recorded.targetRects.back());
+      own.hidden.push_back(0);
+    } else if (recordedHere && i + 1 < static_cast<int>(recorded.rects.size())) {
+      own.rects.push_back(recorded.rects[static_cast<std::size_t>(i)]);
+      own.targetRects.push_back(recorded.targetRects[static_cast<std::size_t>(i)]);
+      own.hidden.push_back(recorded.hidden[static_cast<std::size_t>(i)]);
+    } else {
+      own.rects.push_back(ToLayout(control->Bounds()));
+      own.targetRects.push_back(ToLayout(control->TargetBounds()));
+      own.hidden.push_back(control->IsHidden() ? 1 : 0);
+    }
+  }
+  for (LayoutRecord& record : layouts_) record = own;
+
+  RescaleControls();
+  return this;
+}
+
+void IEditorResizeControl::HideInLayout(IControl* control) {
+  LayoutRecord& record = CurrentRecord();
+  auto found = std::find(record.listA.begin(), record.listA.end(), control);
+  if (found != record.listA.end()) record.hidden[static_cast<std::size_t>(found - record.listA.begin())] = 1;
+  control->SetHidden(true);
+}
+
+void IEditorResizeControl::RestoreOnEditorOpen() {
+  const int previousWidth = windowWidth_;
+  const int previousHeight = windowHeight_;
+  if (!restored_) {
+    auto stored = [this](int index, double& target) {
+      const double value = viewState_[static_cast<std::size_t>(index)].Value();
+      if (value > -0.5) target = value;
+    };
+    double mode = -1.0;
+    stored(0, mode);
+    if (mode > -0.5) {
+      viewMode_ = std::min(static_cast<int>(mode), static_cast<int>(viewModes_.size()) - 1);
+    }
+    stored(1, unscaledWidth_);
+    stored(2, unscaledHeight_);
+    ViewModeLimits& limits = CurrentLimits();
+    stored(3, limits.minimumWidth);
+    stored(4, limits.maximumWidth);
+    stored(5, limits.minimumHeight);
+    stored(6, limits.maximumHeight);
+    // A state chunk may carry any size: keep the editor within sensible design units.
+    unscaledWidth_ = ResizeLayout::LimitUnscaledSide(unscaledWidth_, 0.0, 1e12);
+    unscaledHeight_ = ResizeLayout::LimitUnscaledSide(unscaledHeight_, 0.0, 1e12);
+    restored_ = true;
+  }
+  scale_ = scaleFile_.ReadOrReset();
+  UpdateWindowSize();
+  RunLayoutPasses();
+  if (plugin_) plugin_->OnViewChanged(viewMode_, static_cast<int>(unscaledWidth_), static_cast<int>(unscaledHeight_));
+  if (windowWidth_ != previousWidth || windowHeight_ != previousHeight) {
+    editor_->SetEditorSize(windowWidth_, windowHeight_);
+    RescaleControls();
+  }
+}
+
+void IEditorResizeControl::ApplyWindowSize() {
+  scaleFile_.Update(scale_);
+  StoreViewState();
+  UpdateWindowSize();
+  RunLayoutPasses();
+  if (plugin_) plugin_->OnViewChanged(viewMode_, static_cast<int>(unscaledWidth_), static_cast<int>(unscaledHeight_));
+  editor_->SetEditorSize(windowWidth_, windowHeight_);
+  RescaleControls();
+  MarkAllChanged();
+}
+
+void IEditorResizeControl::StoreViewState() {
+  const ViewModeLimits& limits = CurrentLimits();
+  const double values[kViewStateParamCount] = {static_cast<double>(viewMode_), unscaledWidth_, unscaledHeight_,
+                                               limits.minimumWidth, limits.maximumWidth,
+                                               limits.minimumHeight, limits.maximumHeight};
+  for (int i = 0; i < kViewStateParamCount; ++i) {
+    viewState_[static_cast<std::size_t>(i)].SetValue(LimitViewValue(values[i]));
+  }
+}
+
+void IEditorResizeControl::UpdateWindowSize() {
+  windowWidth_ = ResizeLayout::Truncate(unscaledWidth_ * scale_);
+  windowHeight_ = ResizeLayout::Truncate(unscaledHeight_ * scale_);
+}
+
+void IEditorResizeControl::RunLayoutPasses() {
+  MatchViewOrder();
+  PlaceResizeHandles();
+  FitBackground();
+  ApplyLayout();
+}
+
+void IEditorResizeControl::MatchViewOrder() {
+  const LayoutRecord& current = CurrentRecord();
+  const LayoutRecord& reference =
+      layouts_[static_cast<std::size_t>(std::min<int>(options_.referenceViewMode, static_cast<int>(layouts_.size()) - 1))];
+  const int count = editor_->NumControls();
+  bool moved = false;
+  for (int i = 1; i < count && static_cast<std::size_t>(i) < current.listB.size(); ++i) {
+    if (editor_->GetControl(i)->IsHidden()) continue;
+    auto found = std::find(reference.listA.begin(), reference.listA.end(), current.listB[static_cast<std::size_t>(i)]);
+    const int j = static_cast<int>(found - reference.listA.begin());
+    if (found == reference.listA.end() || j <= 0 || j >= count - 3) continue;
+    IControl* control = current.listA[static_cast<std::size_t>(i)];
+    if (editor_->GetControl(j) != control) {
+      editor_->SetControlAt(j, control);
+      moved = true;
+    }
+  }
+  if (moved) editor_->RenumberControls();
+}
+
+void IEditorResizeControl::PlaceResizeHandles() {
+  LayoutRecord& record = CurrentRecord();
+  auto found = std::find(record.listA.begin(), record.listA.end(), static_cast<IControl*>(this));
+  if (found == record.listA.end()) return;
+  const std::size_t index = static_cast<std::size_t>(found - record.listA.begin());
+  const double x = windowWidth_ / scale_ - options_.gripSize;
+  const double y = windowHeight_ / scale_ - options_.gripSize;
+  PixelRect pixels = ToPixels(bounds_);
+  ResizeLayout::MoveInLayout(pixels, record.rects[index], x, y, scale_);
+  bounds_ = ToBounds(pixels);
+  PixelRect target = ToPixels(targetBounds_);
+  ResizeLayout::MoveInLayout(target, record.targetRects[index], x, y, scale_);
+  targetBounds_ = ToBounds(target);
+  designBounds_ = ToDesign(record.rects[index]);
+}
+
+void IEditorResizeControl::FitBackground() {
+  if (editor_->NumControls() == 0) return;
+  IControl* background = editor_->GetControl(0);
+  background->SetDesignBounds(IDesignBounds{0.0, 0.0, unscaledWidth_, unscaledHeight_});
+  const IBounds pixels{0, 0, ResizeLayout::Truncate(unscaledWidth_ * scale_),
+                       ResizeLayout::Truncate(unscaledHeight_ * scale_)};
+  background->SetBounds(pixels);
+  background->SetTargetBounds(pixels);
+}
+
+void IEditorResizeControl::ApplyLayout() {
+  const LayoutRecord& record = CurrentRecord();
+  const int count = std::min<int>(editor_->NumControls(), static_cast<int>(record.rects.size()));
+  for (int i = 1; i < count; ++i) {
+    IControl* control = editor_->GetControl(i);
+    if (control->IsHidden() || record.hidden[static_cast<std::size_t>(i)] != 0) continue;
+    const LayoutRect& layout = record.rects[static_cast<std::size_t>(i)];
+    control->SetDesignBounds(ToDesign(layout));
+    control->SetBounds(ToBounds(ResizeLayout::ScaleRect(layout, scale_)));
+    control->SetTargetBounds(ToBounds(ResizeLayout::ScaleRect(record.targetRects[static_cast<std::size_t>(i)], scale_)));
+    control->SetHidden(false);
+  }
+  bounds_ = ToBounds(ResizeLayout::SquareGrip(ToPixels(bounds_), options_.gripMinimumSize));
+  targetBounds_ = ToBounds(ResizeLayout::SquareGrip(ToPixels(targetBounds_), options_.gripMinimumSize));
+}
+
+void IEditorResizeControl::RescaleControls() {
+  for (int i = 0; i < editor_->NumControls(); ++i) editor_->GetControl(i)->ApplyScale(scale_);
+  MarkAllChanged();
+}
+
+void IEditorResizeControl::MarkAllChanged() {
+  for (int i = 0; i < editor_->NumControls(); ++i) editor_->GetControl(i)->MarkChanged(false);
+}
+
+void IEditorResizeControl::SetUnscaledWidthFromPointer(int x) {
+  const ViewModeLimits& limits = CurrentLimits();
+  unscaledWidth_ = ResizeLayout::LimitUnscaledSide(x / scale_, limits.minimumWidth, limits.maximumWidth);
+}
+
+void IEditorResizeControl::SetUnscaledHeightFromPointer(int y) {
+  const ViewModeLimits& limits = CurrentLimits();
+  unscaledHeight_ = ResizeLayout::LimitUnscaledSide(y / scale_, limits.minimumHeight, limits.maximumHeight);
+}
+
+void IEditorResizeControl::OnHover(int, int, const IMouseFlags&) {
+  if (!reopenNeeded_) editor_->SetCursorShape(kCursorDiagonal);
+}
+
+void IEditorResizeControl::OnHoverEnd() {
+  if (!reopenNeeded_) editor_->SetCursorShape(kCursorArrow);
+}
+
+void IEditorResizeControl::OnPress(int, int, const IMouseFlags& flags) {
+  if (reopenNeeded_) return;
+  editor_->SetCursorShape(kCursorDiagonal);
+  if (flags.right) OnGripRightClick();
+}
+
+void IEditorResizeControl::OnRelease(int, int, const IMouseFlags&) {
+  if (!reopenNeeded_) editor_->SetCursorShape(kCursorArrow);
+}
+
+void IEditorResizeControl::OnDragTo(int x, int y, int, int, const IMouseFlags& flags) {
+  if (reopenNeeded_) return;
+  editor_->SetCursorShape(kCursorDiagonal);
+  if (options_.scaleOnDrag || (options_.controlDragScales && flags.control)) {
+    scale_ = ResizeLayout::DragScale(x, y, unscaledWidth_, unscaledHeight_, options_.minimumScale,
+                                     options_.maximumScale);
+    UpdateWindowSize();
+  } else {
+    SetUnscaledWidthFromPointer(x);
+    SetUnscaledHeightFromPointer(y);
+  }
+  const int edge = std::max(options_.gripMinimumSize, ResizeLayout::Truncate(options_.gripSize * scale_));
+  bounds_ = IBounds{x - edge, y - edge, x, y};
+  targetBounds_ = bounds_;
+  ApplyWindowSize();
+}
+
+void IEditorResizeControl::OnDoubleClick(int, int, const IMouseFlags&) {
+  if (reopenNeeded_) return;
+  scale_ = 1.0;
+  bounds_ = IBounds{0, 0, baseWidth_, baseHeight_};
+  targetBounds_ = bounds_;
+  committing_ = true;
+  ApplyLayout();
+  RescaleControls();
+  committing_ = false;
+  MarkAllChanged();
+  ApplyWindowSize();
+}
+
+bool IEditorResizeControl::NeedsDrawing() { return reopenNeeded_; }
+
+bool IEditorResizeControl::Paint(IGraphics* editor) {
+  DrawCornerGrip(editor, bounds_);
+  return true;
+}
+
+void IEditorResizeControl::DrawCornerGrip(IGraphics* editor, const IBounds& area) {
+  // The triangle below the rising diagonal, fading in by the cube law toward the corner.
+  const int width = area.right - area.left;
+  const IRgba colour(255, 0x32, 0x32, 0x32);
+  for (int i = 0; i < width; ++i) {
+    const float t = static_cast<float>(width - i) / static_cast<float>(width);
+    IBlendStyle blend;
+    blend.kind = 0;
+    blend.weight = 1.0f - t * t * t;
+    editor->DrawStraightLine(colour, static_cast<float>(area.left + i), static_cast<float>(area.bottom),
+                             static_cast<float>(area.right), static_cast<float>(area.bottom - (width - i)), &blend,
+                             true);
+  }
+}
+
+void IEditorResizeControl::FillCommitBackdrop(IGraphics* editor, const IBounds& area) {
+  IBlendStyle blend;
+  blend.kind = 0;
+  blend.weight = 1.0f;
+  editor->FillBounds(IRgba(255, 0x19, 0x19, 0x19), area, &blend);
+}
+
+void IEditorResizeControl::DrawReopenNotice(IGraphics* editor, const IBounds& area) {
+  FillCommitBackdrop(editor, area);
+  const int size = baseWidth_ > 0 ? editor->Width() * 77 / baseWidth_ : 12;
+  ITextStyle style(size, &kOpaqueWhite, "Arial", kStyleItalic, kAlignLeft, 0, 0, nullptr, nullptr);
+  const int half = editor->Height() / 2;
+  IBounds first{0, std::max(half - size, 0), area.right, area.bottom};
+  IBounds second{0, half + std::max(0, size - half), area.right, area.bottom};
+  editor->DrawTextInBounds(style, "  Reopen plugin interface", first, false);
+  editor->DrawTextInBounds(style, "  to get new size...", second, false);
+}
+
+void IEditorResizeControl::OnGripRightClick() {}

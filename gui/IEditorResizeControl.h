@@ -1,0 +1,137 @@
+// The corner grip that scales the whole editor, with the resize machinery behind it.
+//
+// It keeps every control's design rectangle at scale 1, turns a drag on the grip into a new
+// scale, lays every control out again from the design rectangles, resizes the editor and its
+// window, and remembers the scale in GuiScale.ini for every instance of the user. The unscaled
+// window size and view mode travel per instance as seven view-state parameters.
+//
+// Call order: construction (the editor has its design size) -> AttachToEditor once, when the
+// plug-in core attaches the editor -> RestoreOnEditorOpen on every opening of the window ->
+// pointer events and ApplyWindowSize on the editor's thread. Owned by the editor as a control.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/IEffectParam.h"
+#include "gui/GuiScaleFile.h"
+#include "gui/IControl.h"
+#include "gui/IEditorResize.h"
+#include "gui/ResizeLayout.h"
+
+class IGraphics;
+class IEffectBase;
+
+class IEditorResizeControl : public IControl, public IEditorResize {
+ public:
+  static constexpr int kViewStateParamCount = 7;
+  static constexpr double kUnsetViewValue = -1.0;
+  static constexpr double kMaximumViewValue = 1000000.0;
+
+  // Cursor codes of IGraphics::SetCursorShape.
+  enum CursorShape { kCursorArrow = 0, kCursorDiagonal = 5, kCursorHorizontal = 7, kCursorVertical = 8 };
+
+  struct Options {
+    bool scaleOnDrag = false;
+    bool controlDragScales = false;
+    bool edgeStripsShown = false;
+    int edgeStripThickness = 0;
+    double minimumScale = 0.0;  // further limited by GuiScaleFile's bounds
+    double maximumScale = 1000000000.0;
+    int gripMinimumSize = 16;
+    int gripSize = 16;
+    int referenceViewMode = 0;
+    bool fastResize = false;
+    bool fastResizeCommitsOnRelease = true;
+  };
+
+  struct ViewModeLimits {
+    double minimumWidth = 0.0;
+    double minimumHeight = 0.0;
+    double maximumWidth = 999999999999.0;
+    double maximumHeight = 999999999999.0;
+  };
+
+  // One view mode's layout: the controls in editor order with their design rectangles.
+  struct LayoutRecord {
+    std::vector<IControl*> listA;  // not owned
+    std::vector<IControl*> listB;
+    std::vector<LayoutRect> rects;
+    std::vector<LayoutRect> targetRects;
+    std::vector<int> hidden;
+  };
+
+  IEditorResizeControl(IEffectBase* plugin, IGraphics* editor);
+  ~IEditorResizeControl() override;
+
+  // IControl
+  void OnPress(int x, int y, const IMouseFlags& flags) override;
+  void OnRelease(int x, int y, const IMouseFlags& flags) override;
+  void OnDragTo(int x, int y, int dx, int dy, const IMouseFlags& flags) override;
+  void OnDoubleClick(int x, int y, const IMouseFlags& flags) override;
+  void OnHover(int x, int y, const IMouseFlags& flags) override;
+  void OnHoverEnd() override;
+  bool Paint(IGraphics* editor) override;
+  bool NeedsDrawing() override;
+
+  // IEditorResize
+  IControl* AttachToEditor() override;
+  void RestoreOnEditorOpen() override;
+  int ViewStateParamCount() const override { return kViewStateParamCount; }
+  IEffectParam* ViewStateParam(int index) override;
+  double CurrentScale() const override { return scale_; }
+  bool IsCommitting() const override { return committing_; }
+  void FillCommitBackdrop(IGraphics* editor, const IBounds& area) override;
+
+  virtual void DrawReopenNotice(IGraphics* editor, const IBounds& area);
+  virtual void DrawCornerGrip(IGraphics* editor, const IBounds& area);
+  virtual void OnGripRightClick();
+
+  // Applies the current scale and unscaled size: stores the scale and view state, lays the
+  // controls out and resizes the editor.
+  void ApplyWindowSize();
+
+  void SetScaleOnDrag(bool on) { options_.scaleOnDrag = on; }
+  const Options& GetOptions() const { return options_; }
+  double UnscaledWidth() const { return unscaledWidth_; }
+  double UnscaledHeight() const { return unscaledHeight_; }
+  // Used by the edge strips: sets one unscaled side within the view mode's limits.
+  void SetUnscaledWidthFromPointer(int x);
+  void SetUnscaledHeightFromPointer(int y);
+  int WindowWidth() const { return windowWidth_; }
+  int WindowHeight() const { return windowHeight_; }
+  const std::string& SettingsPath() const { return scaleFile_.Path(); }
+
+ private:
+  void HideInLayout(IControl* control);
+  void RunLayoutPasses();
+  void MatchViewOrder();
+  void PlaceResizeHandles();
+  void FitBackground();
+  void ApplyLayout();
+  void RescaleControls();
+  void MarkAllChanged();
+  void StoreViewState();
+  void UpdateWindowSize();
+  LayoutRecord& CurrentRecord() { return layouts_[static_cast<std::size_t>(viewMode_)]; }
+  ViewModeLimits& CurrentLimits() { return viewModes_[static_cast<std::size_t>(viewMode_)]; }
+
+  GuiScaleFile scaleFile_;
+  int viewMode_ = 0;
+  std::vector<ViewModeLimits> viewModes_;
+  std::vector<LayoutRecord> layouts_;
+  IGraphics* editor_;  // not owned
+  double scale_ = 1.0;
+  double unscaledWidth_;
+  double unscaledHeight_;
+  int baseWidth_;
+  int baseHeight_;
+  int windowWidth_;
+  int windowHeight_;
+  LayoutRect gripDesign_;
+  std::vector<IEffectParam> viewState_;
+  Options options_;
+  bool restored_ = false;
+  bool committing_ = false;
+  bool reopenNeeded_ = false;
+};

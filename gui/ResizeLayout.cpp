@@ -1,0 +1,59 @@
+#include "gui/ResizeLayout.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "gui/GuiScaleFile.h"
+
+namespace ResizeLayout {
+
+int Truncate(double value) {
+  if (!(value == value)) return 0;
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+int RoundHalfAway(double value) { return Truncate(value >= 0.0 ? value + 0.5 : value - 0.5); }
+
+double DragScale(int x, int y, double unscaledWidth, double unscaledHeight, double minimumScale,
+                 double maximumScale) {
+  const double diagonal = unscaledWidth + unscaledHeight;
+  double scale = diagonal > 0.0 ? (static_cast<double>(x) + y) / diagonal : 1.0;
+  scale = std::min(std::max(scale, minimumScale), maximumScale);
+  return GuiScaleFile::Limit(scale);
+}
+
+double LimitUnscaledSide(double side, double minimum, double maximum) {
+  if (!(side == side)) side = minimum;
+  side = std::min(std::max(side, minimum), maximum);
+  return std::min(std::max(side, kMinimumUnscaledSide), kMaximumUnscaledSide);
+}
+
+PixelRect ScaleRect(const LayoutRect& layout, double scale) {
+  return PixelRect{Truncate(layout.left * scale), Truncate(layout.top * scale),
+                   Truncate(layout.right * scale), Truncate(layout.bottom * scale)};
+}
+
+PixelRect SquareGrip(const PixelRect& grip, int minimumSide) {
+  PixelRect square = grip;
+  const int side = std::min(grip.Width(), grip.Height());
+  if (grip.Width() != grip.Height()) {
+    square = PixelRect{grip.right - side, grip.bottom - side, grip.right, grip.bottom};
+  }
+  if (side < minimumSide) {
+    square = PixelRect{grip.right - 16, grip.bottom - 16, grip.right, grip.bottom};
+  }
+  return square;
+}
+
+void MoveInLayout(PixelRect& pixels, LayoutRect& layout, double x, double y, double scale) {
+  const double width = pixels.Width();
+  const double height = pixels.Height();
+  pixels = PixelRect{RoundHalfAway(scale * x), RoundHalfAway(scale * y),
+                     RoundHalfAway(scale * x + width), RoundHalfAway(scale * y + height)};
+  layout = LayoutRect{x, y, x + layout.Width(), y + layout.Height()};
+}
+
+}  // namespace ResizeLayout

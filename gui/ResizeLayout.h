@@ -1,0 +1,57 @@
+// The arithmetic of the resizable editor, kept apart from controls and windows.
+//
+// Layout rectangles are in design units (scale 1) and held as doubles, so every step starts
+// again from them and repeated scaling never accumulates rounding errors.
+#pragma once
+
+struct LayoutRect {
+  double left = 0.0;
+  double top = 0.0;
+  double right = 0.0;
+  double bottom = 0.0;
+  double Width() const { return right - left; }
+  double Height() const { return bottom - top; }
+};
+
+struct PixelRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  bool operator==(const PixelRect& other) const {
+    return left == other.left && top == other.top && right == other.right && bottom == other.bottom;
+  }
+};
+
+namespace ResizeLayout {
+
+// Unscaled editor sizes are kept within these design units wherever they come from (a state
+// chunk, an edge drag), so a window is never empty and never absurdly large.
+constexpr double kMinimumUnscaledSide = 16.0;
+constexpr double kMaximumUnscaledSide = 2048.0;
+
+// Truncation toward zero of a value that may lie far outside the int range.
+int Truncate(double value);
+// trunc(v + 0.5) for v >= 0, trunc(v - 0.5) below.
+int RoundHalfAway(double value);
+
+// The scale that puts the grip's corner at pointer (x, y) along the window's diagonal,
+// limited to [minimumScale, maximumScale] and then to the scale file's safe bounds.
+double DragScale(int x, int y, double unscaledWidth, double unscaledHeight, double minimumScale,
+                 double maximumScale);
+double LimitUnscaledSide(double side, double minimum, double maximum);
+
+// Each coordinate times the scale, truncated.
+PixelRect ScaleRect(const LayoutRect& layout, double scale);
+
+// The grip's rectangle made square in its bottom-right corner, and never smaller than
+// minimumSide (then a 16-pixel square, as drawn at scale 1).
+PixelRect SquareGrip(const PixelRect& grip, int minimumSide);
+
+// Moves a control to design position (x, y): its pixel rectangle keeps its pixel size and its
+// layout rectangle keeps its design size.
+void MoveInLayout(PixelRect& pixels, LayoutRect& layout, double x, double y, double scale);
+
+}  // namespace ResizeLayout

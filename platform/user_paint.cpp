@@ -1,0 +1,236 @@
+// Invalid areas, painting and the pixels each window shows.
+#include "platform/user_state.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace qmcuser {
+
+// The pixels of a window, 0xAARRGGBB, rows top-down, with a device context of the drawing
+// half over them: BitBlt to the window's DC writes here, and tests read it.
+struct Surface {
+  int width = 0;
+  int height = 0;
+  std::vector<DWORD> pixels;
+  HDC dc = nullptr;
+  ~Surface() {
+    if (dc != nullptr) DeleteDC(dc);
+  }
+};
+
+static bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+void InvalidArea::Add(const RECT& r) {
+  if (IsEmptyRect(r)) return;
+  Subtract(r);
+  rects_.push_back(r);
+}
+
+void InvalidArea::Subtract(const RECT& cut) {
+  if (IsEmptyRect(cut)) return;
+  std::vector<RECT> kept;
+  for (const RECT& r : rects_) {
+    RECT overlap = {std::max(r.left, cut.left), std::max(r.top, cut.top), std::min(r.right, cut.right),
+                    std::min(r.bottom, cut.bottom)};
+    if (IsEmptyRect(overlap)) {
+      kept.push_back(r);
+      continue;
+    }
+    // Up to four bands remain: above, below, left and right of the overlap.
+    RECT bands[4] = {{r.left, r.top, r.right, overlap.top},
+                     {r.left, overlap.bottom, r.right, r.bottom},
+                     {r.left, overlap.top, overlap.left, overlap.bottom},
+                     {overlap.right, overlap.top, r.right, overlap.bottom}};
+    for (const RECT& band : bands)
+      if (!IsEmptyRect(band)) kept.push_back(band);
+  }
+  rects_.swap(kept);
+}
+
+RECT InvalidArea::Bounds() const {
+  RECT bounds = {0, 0, 0, 0};
+  bool first = true;
+  for (const RECT& r : rects_) {
+    if (first) {
+      bounds = r;
+      first = false;
+      continue;
+    }
+    bounds.left = std::min(bounds.left, r.left);
+    bounds.top = std::min(bounds.top, r.top);
+    bounds.right = std::max(bounds.right, r.right);
+    bounds.bottom = std::max(bounds.bottom, r.bottom);
+  }
+  return bounds;
+}
+
+void DropSurface(Window& window) { window.surface.reset(); }
+
+static Surface* EnsureSurface(Window& window) {
+  if (!window.surface || window.surface->width != window.width || window.surface->height != window.height) {
+    auto surface = std::make_shared<Surface>();
+    surface->width = window.width;
+    surface->height = window.height;
+    surface->pixels.assign(static_cast<size_t>(window.width) * window.height, 0xFF000000u);
+    if (window.surface) {  // keep what was shown, as a resized window keeps its old pixels
+      int w = std::min(window.width, window.surface->width), h = std::min(window.height, window.surface->height);
+      for (int y = 0; y < h; ++y)
+        std::copy_n(&window.surface->pixels[static_cast<size_t>(y) * window.surface->width], w,
+                    &surface->pixels[static_cast<size_t>(y) * window.width]);
+    }
+    surface->dc = QmcLayerCreateSurfaceDC(surface->pixels.empty() ? nullptr : surface->pixels.data(),
+                                          window.width, window.height, window.width * 4);
+    window.surface = surface;
+  }
+  return window.surface.get();
+}
+
+}  // namespace qmcuser
+
+using namespace qmcuser;
+
+extern "C" {
+
+BOOL WINAPI InvalidateRect(HWND handle, const RECT* rect, BOOL) {
+  Lock lock(Layer().mutex);
+  Window* window = Find(handle);
+  if (window == nullptr) return FALSE;
+  RECT all = {0, 0, window->width, window->height};
+  RECT r = rect ? *rect : all;
+  r = {std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min(r.right, all.right), std::min(r.bottom, all.bottom)};
+  window->invalid.Add(r);
+  return TRUE;
+}
+
+BOOL WINAPI ValidateRect(HWND handle, const RECT* rect) {
+  Lock lock(Layer().mutex);
+  Window* window = Find(handle);
+  if (window == nullptr) return FALSE;
+  if (rect == nullptr)
+    window->invalid.Clear();
+  else
+    window->invalid.Subtract(*rect);
+  return TRUE;
+}
+
+BOOL WINAPI UpdateWindow(HWND handle) {
+  bool dirty;
+  {
+    Lock lock(Layer().mutex);
+    Window* window = Find(handle);
+    if (window == nullptr) return FALSE;
+    dirty = !window->invalid.Empty();
+  }
+  if (dirty) SendMessageA(handle, WM_PAINT, 0, 0);
+  return TRUE;
+}
+
+BOOL WINAPI GetUpdateRect(HWND handle, LPRECT rect, BOOL) {
+  Lock lock(Layer().mutex);
+  Window* window = Find(handle);
+  if (window == nullptr) return FALSE;
+  RECT bounds = window->invalid.Bounds();
+  if (rect != nullptr) *rect = bounds;
+  return !window->invalid.Empty();
+}
+
+HDC WINAPI BeginPaint(HWND handle, LPPAINTSTRUCT paint) {
+  Lock lock(Layer().mutex);
+  Window* window = Find(handle);
+  if (window == nullptr || paint == nullptr) return nullptr;
+  *paint = PAINTSTRUCT();
+  paint->hdc = EnsureSurface(*window)->dc;
+  paint->rcPaint = window->invalid.Bounds();
+  window->invalid.Clear();
+  return paint->hdc;
+}
+
+BOOL WINAPI EndPaint(HWND handle, const PAINTSTRUCT*) { return IsWindow(handle); }
+
+// GetDC(NULL) is the screen: a 1 x 1 surface that only answers GetDeviceCaps.
+HDC WINAPI GetDC(HWND handle) {
+  Lock lock(Layer().mutex);
+  if (handle == nullptr) {
+    static Surface* screen = nullptr;
+    if (screen == nullptr) {
+      screen = new Surface();
+      screen->pixels.assign(1, 0);
+      screen->dc = QmcLayerCreateSurfaceDC(screen->pixels.data(), 1, 1, 4);
+      Layer().screenDc = screen->dc;
+    }
+    return screen->dc;
+  }
+  Window* window = Find(handle);
+  if (window == nullptr) return nullptr;
+  return EnsureSurface(*window)->dc;
+}
+
+int WINAPI ReleaseDC(HWND, HDC dc) { return dc != nullptr ? 1 : 0; }
+
+// Screen queries the drawing half leaves to the window half, which describes the screen.
+int WINAPI GetDeviceCaps(HDC dc, int index) {
+  Lock lock(Layer().mutex);
+  if (dc == nullptr) return 0;
+  switch (index) {
+    case LOGPIXELSX:
+      return Layer().dpiX;
+    case LOGPIXELSY:
+      return Layer().dpiY;
+    case HORZRES:
+      return Layer().workArea.right;
+    case VERTRES:
+      return Layer().workArea.bottom;
+    default:
+      return 0;
+  }
+}
+
+HGDIOBJ WINAPI GetStockObject(int index) {
+  // Stock objects are never deleted; only the DC brush is asked for, and nothing draws with it here.
+  return index == DC_BRUSH ? reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(0x5700 + index)) : nullptr;
+}
+
+const DWORD* QmcLayerWindowPixels(HWND handle, int* width, int* height) {
+  Lock lock(Layer().mutex);
+  Window* window = Find(handle);
+  if (window == nullptr || !window->surface) return nullptr;
+  if (width) *width = window->surface->width;
+  if (height) *height = window->surface->height;
+  return window->surface->pixels.data();
+}
+
+BOOL QmcLayerSaveWindowPng(HWND handle, LPCSTR path) {
+  int width = 0, height = 0;
+  const DWORD* pixels = QmcLayerWindowPixels(handle, &width, &height);
+  if (pixels == nullptr || path == nullptr || width <= 0 || height <= 0) return FALSE;
+  FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) return FALSE;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+  bool ok = png != nullptr && info != nullptr;
+  if (ok && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        DWORD p = pixels[static_cast<size_t>(y) * width + x];
+        row[x * 3] = static_cast<png_byte>(p >> 16);
+        row[x * 3 + 1] = static_cast<png_byte>(p >> 8);
+        row[x * 3 + 2] = static_cast<png_byte>(p);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+  } else {
+    ok = false;
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  return std::fclose(file) == 0 && ok;
+}
+
+}  // extern "C"

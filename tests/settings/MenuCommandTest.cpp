@@ -1,0 +1,164 @@
+// Guards the main menu's commands as a user picks them from the popup.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "EditorSession.h"
+#include "controller/QuenMarzelController.h"
+#include "core/IEffectParam.h"
+#include "gui/IBasicMainMenu.h"
+#include "gui/win/IGraphicsWin.h"
+#include "platform/include/qmc_layer.h"
+
+namespace {
+
+constexpr int kHandledParams = 24;
+constexpr std::size_t kStateFileBytes = 288;
+
+class MenuCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QmcLayerShellReset(); }
+  std::string PopupText() {
+    char text[2048] = {};
+    QmcLayerLastPopupMenu(text, sizeof text);
+    return text;
+  }
+  int ParamIndex(QuenMarzelController* controller, const char* name) {
+    for (int i = 0; i < controller->NumParams(); ++i) {
+      if (std::strcmp(controller->GetParam(i)->Name(), name) == 0) return i;
+    }
+    return -1;
+  }
+
+  ScopedAppData appData_;
+};
+
+TEST_F(MenuCommandTest, AlwaysOnTopTogglesTheTopWindowAndItsCheckMark) {
+  EditorSession session;
+  session.ChooseMenuItem(IBasicMainMenu::kAlwaysOnTop);
+  EXPECT_TRUE(session.Controller()->IsAlwaysOnTop());
+  EXPECT_TRUE(QmcLayerIsTopmost(session.TopWindow()));
+  EXPECT_FALSE(QmcLayerIsTopmost(session.EditorWindow()));
+
+  session.ChooseMenuItem(IBasicMainMenu::kAlwaysOnTop);  // the popup shows the mark set
+  EXPECT_NE(PopupText().find("Always on top [checked]"), std::string::npos) << PopupText();
+  EXPECT_FALSE(session.Controller()->IsAlwaysOnTop());
+  EXPECT_FALSE(QmcLayerIsTopmost(session.TopWindow()));
+
+  session.ChooseMenuItem(IBasicMainMenu::kTransmitState);
+  EXPECT_EQ(PopupText().find("[checked]"), std::string::npos) << PopupText();
+  RECT where{};
+  GetWindowRect(session.TopWindow(), &where);
+  EXPECT_EQ(where.left, 100);  // the window did not move
+  EXPECT_EQ(where.top, 80);
+}
+
+TEST_F(MenuCommandTest, InitAndTransmitSendEveryHandledParameter) {
+  EditorSession session;
+  QuenMarzelController* controller = session.Controller();
+  const int channel = ParamIndex(controller, "MIDI Channel");
+  ASSERT_GE(channel, 0);
+  controller->GetParam(channel)->SetValue(3);  // unit channel 3: status 0xB2
+
+  session.Host().ClearRecords();
+  session.ChooseMenuItem(IBasicMainMenu::kTransmitState);
+  ASSERT_EQ(session.Host().Midi().size(), static_cast<std::size_t>(kHandledParams));
+  for (const auto& bytes : session.Host().MidiBytes()) EXPECT_EQ(bytes[0], 0xB2);
+
+  session.Host().ClearRecords();
+  session.ChooseMenuItem(IBasicMainMenu::kInitState);
+  ASSERT_EQ(session.Host().Midi().size(), static_cast<std::size_t>(kHandledParams));
+  EXPECT_DOUBLE_EQ(controller->GetParam(channel)->Value(), controller->GetParam(channel)->DefaultValue());
+}
+
+TEST_F(MenuCommandTest, SaveThenLoadRestoresEveryValueAndTransmitsIt) {
+  EditorSession session;
+  QuenMarzelController* controller = session.Controller();
+  for (int i = 0; i < controller->NumParams(); ++i) {
+    IEffectParam* param = controller->GetParam(i);
+    param->SetClamped(param->Maximum());
+  }
+  const std::string saved = appData_.Folder().File("state.fxp");
+  const std::string reference = appData_.Folder().File("reference.fxp");
+  ASSERT_TRUE(controller->SaveStateToFile(reference.c_str()));
+
+  QmcLayerScriptFileDialog(saved.c_str());
+  session.ChooseMenuItem(IBasicMainMenu::kSaveState);
+  QmcFileDialogRecord dialog = QmcLayerLastFileDialog();
+  EXPECT_EQ(dialog.save, 1);
+  EXPECT_EQ(dialog.owner, session.EditorWindow());
+  EXPECT_EQ(std::string(dialog.filter, static_cast<std::size_t>(dialog.filterLength)),
+            std::string("*.fxp\0*.fxp\0\0", 13));
+  EXPECT_STREQ(dialog.defaultExtension, "fxp");
+  EXPECT_STREQ(dialog.initialFile, "");
+  EXPECT_EQ(dialog.flags, static_cast<DWORD>(OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT));
+  const std::string bytes = ReadBytes(saved);
+  EXPECT_EQ(bytes.size(), kStateFileBytes);
+  EXPECT_EQ(bytes, ReadBytes(reference));
+  EXPECT_EQ(bytes.substr(0, 4), "CcnK");
+
+  for (int i = 0; i < controller->NumParams(); ++i) controller->GetParam(i)->SetClamped(controller->GetParam(i)->Minimum());
+  session.Host().ClearRecords();
+  QmcLayerScriptFileDialog(saved.c_str());
+  session.ChooseMenuItem(IBasicMainMenu::kLoadState);
+  EXPECT_EQ(QmcLayerLastFileDialog().save, 0);
+  EXPECT_EQ(QmcLayerLastFileDialog().flags, static_cast<DWORD>(OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST));
+  for (int i = 0; i < controller->NumParams(); ++i) {
+    IEffectParam* param = controller->GetParam(i);
+    EXPECT_DOUBLE_EQ(param->Value(), param->Maximum()) << param->Name();
+  }
+  EXPECT_EQ(session.Host().Midi().size(), static_cast<std::size_t>(kHandledParams));
+}
+
+TEST_F(MenuCommandTest, DismissedDialogsChangeNothingButLoadStillTransmits) {
+  EditorSession session;
+  QuenMarzelController* controller = session.Controller();
+  const double before = controller->GetParam(0)->Value();
+  session.Host().ClearRecords();
+  session.ChooseMenuItem(IBasicMainMenu::kLoadState);  // nothing scripted: cancelled
+  EXPECT_EQ(QmcLayerFileDialogCount(), 1);
+  EXPECT_EQ(session.Host().Midi().size(), static_cast<std::size_t>(kHandledParams));
+  EXPECT_DOUBLE_EQ(controller->GetParam(0)->Value(), before);
+
+  session.Host().ClearRecords();
+  session.ChooseMenuItem(IBasicMainMenu::kSaveState);
+  EXPECT_EQ(QmcLayerFileDialogCount(), 2);
+  EXPECT_TRUE(session.Host().Midi().empty());
+}
+
+TEST_F(MenuCommandTest, PreferencesQuitAndDismissalDoNothing) {
+  EditorSession session;
+  session.Host().ClearRecords();
+  for (int position : {8, 9, 1, -1}) session.ChooseMenuItem(position);
+  EXPECT_TRUE(session.Host().Midi().empty());
+  EXPECT_EQ(QmcLayerMessageBoxCount(), 0);
+  EXPECT_EQ(QmcLayerFileDialogCount(), 0);
+  EXPECT_TRUE(IsWindow(session.EditorWindow()));
+  EXPECT_FALSE(session.Controller()->IsAlwaysOnTop());
+}
+
+TEST_F(MenuCommandTest, AboutShowsTheProductBoxOwnedByTheTopWindow) {
+  EditorSession session;
+  session.ChooseMenuItem(IBasicMainMenu::kAbout);
+  ASSERT_EQ(QmcLayerMessageBoxCount(), 1);
+  QmcMessageBoxRecord box = QmcLayerLastMessageBox();
+  EXPECT_STREQ(box.caption, "Plumvane's QUEN Marzel Controller v1.0.0");
+  EXPECT_STREQ(box.text, "Plumvane's QUEN Marzel Controller v1.0.0\n\nVersion:\t\t1.0.0 (Jan 31 2019)");
+  EXPECT_EQ(box.type, static_cast<UINT>(MB_TOPMOST));
+  EXPECT_EQ(box.owner, session.TopWindow());
+}
+
+TEST_F(MenuCommandTest, CommandsActOnlyOnTheirOwnInstance) {
+  EditorSession first;
+  EditorSession second;
+  second.Host().ClearRecords();
+  first.ChooseMenuItem(IBasicMainMenu::kAlwaysOnTop);
+  first.ChooseMenuItem(IBasicMainMenu::kTransmitState);
+  EXPECT_TRUE(QmcLayerIsTopmost(first.TopWindow()));
+  EXPECT_FALSE(QmcLayerIsTopmost(second.TopWindow()));
+  EXPECT_FALSE(second.Controller()->IsAlwaysOnTop());
+  EXPECT_TRUE(second.Host().Midi().empty());
+}
+
+}  // namespace
