@@ -11,7 +11,7 @@ set(QMC_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
 
 # NOMINMAX: <windows.h> must not turn std::min/std::max into macros.
 add_compile_definitions(NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
-include_directories(SYSTEM ${QMC_WIN32_PREFIX}/include)
+include_directories(SYSTEM ${QMC_WIN32_PREFIX}/include ${QMC_WIN32_PREFIX}/include/cairo)
 # No libstdc++, libgcc or winpthread DLLs beside the plug-in: everything static.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
