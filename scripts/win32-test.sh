@@ -52,7 +52,7 @@ cmake --build "$run_dir" -j"$jobs" >"$run_dir/build.log" 2>&1 ||
 
 qmc_wine_env
 # One Wine server and one virtual display for the whole suite.
-"$QMC_WINESERVER" -p
+"$QMC_WINESERVER" -p 2>/dev/null || true  # one already running for this prefix serves as well
 trap '"$QMC_WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 # Start Wine's own service processes now, detached from any pipe: started by a test program
 # instead, they would inherit its output pipe and hold it open past the program's end.
