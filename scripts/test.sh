@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every test: the native suite, the same suite under AddressSanitizer + UndefinedBehaviorSanitizer,
-# the host program's demo run, and the benchmarks built (run them with scripts/bench.sh).
+# the host program's demo run, the benchmarks built (run them with scripts/bench.sh), and the
+# Windows suite (scripts/win32-test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -18,4 +19,7 @@ cmake --build build-asan -j"$jobs" >/dev/null
 
 echo "== demo script through the host program"
 ./build/qmhost build/QuenMarzelController.so scripts/demo.hostscript >/dev/null
+
+echo "== Windows suite: cross-built DLL, unit tests and demo comparison under Wine"
+bash scripts/win32-test.sh
 echo "all suites passed"

@@ -1,11 +1,16 @@
 // Guards the settings document: line-exact rewrites, section lookup and hostile files.
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <filesystem>
 #include <string>
 
 #include "TempFolder.h"
@@ -113,7 +118,7 @@ TEST_F(IniDocumentTest, UnreadableOrHugeFileIsNeverOverwritten) {
   EXPECT_EQ(ReadBytes(path_), huge);
 
   // A folder in place of the file opens but cannot be read.
-  ASSERT_EQ(mkdir(folder_.File("folder.ini").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(folder_.File("folder.ini")));
   IniDocument folderDocument;
   folderDocument.SetFileName(folder_.File("folder.ini"));
   folderDocument.LoadFile();
@@ -123,6 +128,16 @@ TEST_F(IniDocumentTest, UnreadableOrHugeFileIsNeverOverwritten) {
 
 // Makes a file unwritable even for root (the immutable flag) or, failing that, read-only.
 bool MakeUnwritable(const std::string& path, bool on) {
+#if defined(_WIN32)
+  if (!SetFileAttributesA(path.c_str(), on ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL)) return false;
+  if (!on) return true;
+  // Wine run as root lets a read-only file be opened for writing all the same: then say no.
+  HANDLE probe = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return true;
+  CloseHandle(probe);
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return false;
+#else
   if (geteuid() != 0) return chmod(path.c_str(), on ? 0444 : 0644) == 0;
   int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return false;
@@ -132,6 +147,7 @@ bool MakeUnwritable(const std::string& path, bool on) {
   ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
   close(fd);
   return ok;
+#endif
 }
 
 TEST_F(IniDocumentTest, ReadOnlyFileIsLeftAsItWas) {

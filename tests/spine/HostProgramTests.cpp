@@ -1,5 +1,8 @@
 // Guards the host program end to end: the demo prints the unit's CC bytes in order, a bad
 // script line stops the run naming the line, and the module exports only its two entries.
+// It runs the Linux host program through a POSIX shell; the Windows suite compares the
+// Windows host program's demo run with the Linux one instead.
+#if !defined(_WIN32)
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -80,3 +83,5 @@ TEST_F(HostProgramTest, ModuleExportsOnlyItsEntries) {
   if (status != 0) GTEST_SKIP() << "nm is not available";
   EXPECT_EQ(out, "VSTPluginMain\nmain\n");
 }
+
+#endif  // !defined(_WIN32)

@@ -140,7 +140,7 @@ TEST_F(StateChunkTest, PartialAndForeignChunks) {
   // Negative and absurd lengths read nothing from the pointer.
   std::uint8_t one = 0;
   EXPECT_EQ(host.Dispatch(effSetChunk, 1, -100, &one), 0);
-  EXPECT_EQ(host.Dispatch(effSetChunk, 1, VstIntPtr(1) << 40, &one), 0);
+  EXPECT_EQ(host.Dispatch(effSetChunk, 1, IEffectVST::kMaxChunkBytes + 1, &one), 0);
   EXPECT_EQ(Param(6).Value(), 50.0);
   EXPECT_TRUE(host.Midi().empty());
 }

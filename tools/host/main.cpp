@@ -5,6 +5,11 @@
 #include <cstring>
 #include <string>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "tools/host/HostSession.h"
 #include "tools/host/ModuleLoader.h"
 #include "tools/host/ScriptRunner.h"
@@ -22,6 +27,10 @@ void PrintUsage(std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // Byte for byte the same output as on Linux: no CR added before each line feed.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   HostIdentity identity;
   std::string pluginPath, scriptPath;
   for (int i = 1; i < argc; ++i) {
