@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs the mingw-w64 cross toolchain and builds the static third-party prefix the Windows
 # DLL links against: libpng, pixman and cairo from Debian's source packages, zlib from
-# libz-mingw-w64-dev, GoogleTest from /usr/src/googletest. The prefix is cached under
-# third_party_build/<arch>-<key>/prefix, keyed by the source tarballs' hashes and this script's
-# own hash, so a second run on the same machine only checks and returns.
+# libz-mingw-w64-dev, GoogleTest from /usr/src/googletest. The prefix is cached outside the work
+# tree, under $QMC_DEPS_CACHE (default /var/cache/quenmarzel-win32-deps)/<arch>-<key>/prefix,
+# keyed by the source tarballs' hashes and this script's own hash, so a second run on the same
+# machine, from any clone, only checks and returns.
 # Usage: win32-deps.sh [i686|x86_64] (i686, the product's architecture, by default).
 # Prints the prefix path on stdout; quiet otherwise unless something fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-cache="$root/third_party_build"
+cache="${QMC_DEPS_CACHE:-/var/cache/quenmarzel-win32-deps}"
 arch="${1:-i686}"
 case "$arch" in i686|x86_64) ;; *) echo "win32-deps: unknown architecture $arch" >&2; exit 2 ;; esac
 host=$arch-w64-mingw32
