@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "raster/PixelBlend.h"
+#include "raster/PlotCanvas.h"
 #include "raster/RasterOps.h"
 
 using namespace pixel_blend;
@@ -21,23 +22,6 @@ struct RimPixel {
   bool operator==(const RimPixel& other) const { return dx == other.dx && dy == other.dy; }
 };
 
-struct DiscCanvas {
-  PackedColour* pixels;
-  int64_t width, height, stride;
-  PackedColour colour;
-  int formula;
-
-  void Plot(int64_t x, int64_t y, int a) const {
-    if (a <= 0 || x < 0 || y < 0 || x >= width || y >= height) return;
-    PackedColour& d = pixels[y * stride + x];
-    d = pixel_blend::Plot(d, colour, a, formula);
-  }
-  void Span(int64_t y, int64_t fromX, int64_t toX, int a) const {
-    if (y < 0 || y >= height) return;
-    for (int64_t x = std::max<int64_t>(fromX, 0); x <= std::min<int64_t>(toX, width - 1); ++x)
-      Plot(x, y, a);
-  }
-};
 }  // namespace
 
 void FillDisc(GFX_IBitmap* bitmap, float cx, float cy, float radius, PackedColour colour,
@@ -53,7 +37,7 @@ void FillDisc(GFX_IBitmap* bitmap, float cx, float cy, float radius, PackedColou
   int64_t icx = int64_t(cx), icy = int64_t(cy), ir = int64_t(radius);
   if (icx + ir < -2 || icy + ir < -2 || icx - ir > width + 2 || icy - ir > height + 2) return;
 
-  DiscCanvas canvas{bitmap->PixelData(), width, height, bitmap->RowStride(), colour, mode & 0xFF};
+  PlotCanvas canvas{bitmap->PixelData(), width, height, bitmap->RowStride(), colour, mode & 0xFF};
   int64_t px = int64_t(cx + 0.5f), py = int64_t(cy + 0.5f);
   double r2 = double(radius) * double(radius);
 

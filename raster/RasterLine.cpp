@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "raster/PixelBlend.h"
+#include "raster/PlotCanvas.h"
 #include "raster/RasterOps.h"
 
 using namespace pixel_blend;
@@ -11,18 +12,6 @@ namespace {
 constexpr int kMaxClipRounds = 32;
 enum Outside { kLeft = 1, kRight = 2, kAbove = 4, kBelow = 8 };
 
-struct Canvas {
-  PackedColour* pixels;
-  int32_t width, height, stride;
-  PackedColour colour;
-  int formula;
-
-  void Plot(int64_t x, int64_t y, int a) const {
-    if (a <= 0 || x < 0 || y < 0 || x >= width || y >= height) return;
-    PackedColour& d = pixels[y * stride + x];
-    d = pixel_blend::Plot(d, colour, a, formula);
-  }
-};
 
 int OutCode(int64_t x, int64_t y, int64_t maxX, int64_t maxY) {
   return (x < 0 ? kLeft : x > maxX ? kRight : 0) | (y < 0 ? kAbove : y > maxY ? kBelow : 0);
@@ -50,7 +39,7 @@ bool ClipSegment(int64_t& x1, int64_t& y1, int64_t& x2, int64_t& y2, int64_t max
   return false;
 }
 
-void DrawDiagonal(const Canvas& canvas, int64_t x, int64_t y, int64_t steps, int sx, int sy, int a,
+void DrawDiagonal(const PlotCanvas& canvas, int64_t x, int64_t y, int64_t steps, int sx, int sy, int a,
                   bool antialias) {
   if (!antialias) {
     for (int64_t k = 0; k <= steps; ++k) canvas.Plot(x + k * sx, y + k * sy, a);
@@ -70,7 +59,7 @@ void DrawDiagonal(const Canvas& canvas, int64_t x, int64_t y, int64_t steps, int
 }
 
 // Steps along the major axis from both ends toward the middle with a 16.16 minor position.
-void DrawStepped(const Canvas& canvas, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int a,
+void DrawStepped(const PlotCanvas& canvas, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int a,
                  bool antialias) {
   bool steep = std::llabs(y2 - y1) > std::llabs(x2 - x1);
   int64_t major1 = steep ? y1 : x1, major2 = steep ? y2 : x2;
@@ -109,7 +98,7 @@ void DrawLineSegment(GFX_IBitmap* bitmap, int32_t x1, int32_t y1, int32_t x2, in
   if (a == 0 || bitmap->Width() < 1 || bitmap->Height() < 1) return;
   int64_t ax = x1, ay = y1, bx = x2, by = y2;
   if (!ClipSegment(ax, ay, bx, by, bitmap->Width() - 1, bitmap->Height() - 1)) return;
-  Canvas canvas{bitmap->PixelData(), bitmap->Width(), bitmap->Height(), bitmap->RowStride(), colour,
+  PlotCanvas canvas{bitmap->PixelData(), bitmap->Width(), bitmap->Height(), bitmap->RowStride(), colour,
                 mode & 0xFF};
   int64_t dx = bx - ax, dy = by - ay;
   if (dx == 0 || dy == 0) {
