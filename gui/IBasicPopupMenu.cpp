@@ -32,14 +32,12 @@ void IBasicPopupMenu::ApplyScale(double scale) {
 bool IBasicPopupMenu::Paint(IGraphics* editor) {
   if (caption_.empty()) return true;
   ITextStyle& style = hovered_ ? workingHoverStyle_ : workingStyle_;
+  // The working style already has the scaled size, so the measured caption is in editor
+  // pixels: only the caption's corner is scaled from design units.
   editor->MeasureTextBounds(style, caption_.c_str(), captionExtent_);
-  captionExtent_ = IBounds{static_cast<int32_t>(captionExtent_.left * scale_),
-                           static_cast<int32_t>(captionExtent_.top * scale_),
-                           static_cast<int32_t>(captionExtent_.right * scale_),
-                           static_cast<int32_t>(captionExtent_.bottom * scale_)};
-  int32_t extentWidth = captionExtent_.right - captionExtent_.left;
-  IBounds r{static_cast<int32_t>(designX_ * scale_), static_cast<int32_t>(designY_ * scale_),
-            static_cast<int32_t>((extentWidth + designX_) * scale_), static_cast<int32_t>((designY_ + 20) * scale_)};
+  const int32_t left = static_cast<int32_t>(designX_ * scale_);
+  IBounds r{left, static_cast<int32_t>(designY_ * scale_), left + (captionExtent_.right - captionExtent_.left),
+            static_cast<int32_t>((designY_ + 20) * scale_)};
   bounds_ = r;  // the hit rectangle stays as it is
   return editor->DrawTextInBounds(style, caption_.c_str(), r, false);
 }

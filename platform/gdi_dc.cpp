@@ -83,6 +83,19 @@ HDC QmcLayerCreateSurfaceDC(void* pixels, int width, int height, int rowStrideBy
   return reinterpret_cast<HDC>(NewContext(surface));
 }
 
+BOOL QmcLayerRetargetSurfaceDC(HDC dc, void* pixels, int width, int height, int rowStrideBytes) {
+  if (!pixels || width < 1 || height < 1 || rowStrideBytes < width * 4) return FALSE;
+  std::lock_guard<std::recursive_mutex> hold(Lock());
+  DeviceContext* context = ContextOf(dc);
+  if (!context || !context->bitmap->ownedByContext) return FALSE;
+  Bitmap* surface = context->bitmap;
+  surface->firstRow = static_cast<uint8_t*>(pixels);
+  surface->strideBytes = rowStrideBytes;
+  surface->width = width;
+  surface->height = height;
+  return TRUE;
+}
+
 BOOL WINAPI DeleteDC(HDC dc) {
   std::lock_guard<std::recursive_mutex> hold(Lock());
   DeviceContext* context = ContextOf(dc);

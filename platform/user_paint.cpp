@@ -5,20 +5,31 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 namespace qmcuser {
 
 // The pixels of a window, 0xAARRGGBB, rows top-down, with a device context of the drawing
 // half over them: BitBlt to the window's DC writes here, and tests read it.
+// The block keeps its capacity: a window that shrinks keeps its rows where they are and a
+// window that grows back within the block only blackens what it exposes, so a drag that
+// resizes a window on every step neither allocates nor touches the unchanged pixels.
 struct Surface {
-  int width = 0;
+  int width = 0;   // the shown size
   int height = 0;
-  std::vector<DWORD> pixels;
-  HDC dc = nullptr;
+  int stride = 0;  // words from one row to the next; the block's width
+  int rows = 0;    // the block's height
+  std::unique_ptr<DWORD[]> pixels;  // stride x rows; only the shown area is initialised
+  std::vector<DWORD> packed;        // the shown area, width words per row, for readers
+  HDC dc = nullptr;                 // over the shown area; none while it is empty
   ~Surface() {
     if (dc != nullptr) DeleteDC(dc);
   }
+  DWORD* Row(int y) { return pixels.get() + static_cast<size_t>(y) * stride; }
 };
+
+constexpr DWORD kUnpaintedPixel = 0xFF000000u;
 
 static bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -68,23 +79,69 @@ RECT InvalidArea::Bounds() const {
 
 void DropSurface(Window& window) { window.surface.reset(); }
 
-static Surface* EnsureSurface(Window& window) {
-  if (!window.surface || window.surface->width != window.width || window.surface->height != window.height) {
-    auto surface = std::make_shared<Surface>();
-    surface->width = window.width;
-    surface->height = window.height;
-    surface->pixels.assign(static_cast<size_t>(window.width) * window.height, 0xFF000000u);
-    if (window.surface) {  // keep what was shown, as a resized window keeps its old pixels
-      int w = std::min(window.width, window.surface->width), h = std::min(window.height, window.surface->height);
-      for (int y = 0; y < h; ++y)
-        std::copy_n(&window.surface->pixels[static_cast<size_t>(y) * window.surface->width], w,
-                    &surface->pixels[static_cast<size_t>(y) * window.width]);
-    }
-    surface->dc = QmcLayerCreateSurfaceDC(surface->pixels.empty() ? nullptr : surface->pixels.data(),
-                                          window.width, window.height, window.width * 4);
-    window.surface = surface;
+// Blackens the columns [left, right) of the rows [top, bottom).
+static void FillUnpainted(Surface& surface, int left, int top, int right, int bottom) {
+  if (right <= left) return;
+  for (int y = top; y < bottom; ++y) std::fill(surface.Row(y) + left, surface.Row(y) + right, kUnpaintedPixel);
+}
+
+// Gives the surface the size (width, height), as a resized window keeps what it showed at
+// the top left and shows black where it grew. A block that is replaced goes to `retired`,
+// for the caller to free once the DC no longer points into it. Returns false when the block
+// cannot be had.
+static bool ResizeSurface(Surface& surface, int width, int height, std::unique_ptr<DWORD[]>& retired) {
+  const int keptWidth = std::min(width, surface.width), keptHeight = std::min(height, surface.height);
+  if (width > surface.stride || height > surface.rows) {
+    const int stride = std::max(width, surface.stride), rows = std::max(height, surface.rows);
+    std::unique_ptr<DWORD[]> block(new (std::nothrow) DWORD[static_cast<size_t>(stride) * rows]);
+    if (!block) return false;
+    for (int y = 0; y < keptHeight; ++y)
+      std::copy_n(surface.Row(y), keptWidth, block.get() + static_cast<size_t>(y) * stride);
+    retired = std::move(surface.pixels);
+    surface.pixels = std::move(block);
+    surface.stride = stride;
+    surface.rows = rows;
   }
-  return window.surface.get();
+  // Rows and columns outside the kept area may hold what the window showed before it last
+  // shrank, or nothing at all: blacken what is now exposed.
+  FillUnpainted(surface, keptWidth, 0, width, keptHeight);
+  FillUnpainted(surface, 0, keptHeight, width, height);
+  surface.width = width;
+  surface.height = height;
+  return true;
+}
+
+static Surface* EnsureSurface(Window& window) {
+  if (!window.surface) window.surface = std::make_shared<Surface>();
+  Surface& surface = *window.surface;
+  if (surface.width == window.width && surface.height == window.height) return &surface;
+  const int width = std::max(window.width, 0), height = std::max(window.height, 0);
+  std::unique_ptr<DWORD[]> retired;
+  if (width == 0 || height == 0 || !ResizeSurface(surface, width, height, retired)) {
+    surface.width = surface.height = 0;
+    if (surface.dc != nullptr) DeleteDC(surface.dc);
+    surface.dc = nullptr;
+    return &surface;
+  }
+  // The DC keeps its handle over the new size, as a window's DC does on Windows.
+  const int strideBytes = surface.stride * static_cast<int>(sizeof(DWORD));
+  DWORD* pixels = surface.pixels.get();
+  if (surface.dc == nullptr || !QmcLayerRetargetSurfaceDC(surface.dc, pixels, width, height, strideBytes)) {
+    if (surface.dc != nullptr) DeleteDC(surface.dc);
+    surface.dc = QmcLayerCreateSurfaceDC(pixels, width, height, strideBytes);
+  }
+  return &surface;
+}
+
+// The shown area with width words per row: the block itself when its rows are that wide,
+// else a copy taken now.
+static const DWORD* PackedPixels(Surface& surface) {
+  if (surface.width == 0 || surface.height == 0) return nullptr;
+  if (surface.stride == surface.width) return surface.pixels.get();
+  surface.packed.resize(static_cast<size_t>(surface.width) * surface.height);
+  for (int y = 0; y < surface.height; ++y)
+    std::copy_n(surface.Row(y), surface.width, surface.packed.data() + static_cast<size_t>(y) * surface.width);
+  return surface.packed.data();
 }
 
 }  // namespace qmcuser
@@ -156,8 +213,9 @@ HDC WINAPI GetDC(HWND handle) {
     static Surface* screen = nullptr;
     if (screen == nullptr) {
       screen = new Surface();
-      screen->pixels.assign(1, 0);
-      screen->dc = QmcLayerCreateSurfaceDC(screen->pixels.data(), 1, 1, 4);
+      screen->width = screen->height = screen->stride = screen->rows = 1;
+      screen->pixels.reset(new DWORD[1]{0});
+      screen->dc = QmcLayerCreateSurfaceDC(screen->pixels.get(), 1, 1, 4);
       Layer().screenDc = screen->dc;
     }
     return screen->dc;
@@ -198,7 +256,7 @@ const DWORD* QmcLayerWindowPixels(HWND handle, int* width, int* height) {
   if (window == nullptr || !window->surface) return nullptr;
   if (width) *width = window->surface->width;
   if (height) *height = window->surface->height;
-  return window->surface->pixels.data();
+  return PackedPixels(*window->surface);
 }
 
 BOOL QmcLayerSaveWindowPng(HWND handle, LPCSTR path) {

@@ -24,6 +24,10 @@ void QmcLayerSetRegistryKey(HKEY root, LPCSTR path, BOOL present);
 // A device context drawing into caller-owned top-down 32-bit pixels (a window surface, say).
 // Released with DeleteDC; the pixels stay the caller's.
 HDC QmcLayerCreateSurfaceDC(void* pixels, int width, int height, int rowStrideBytes);
+// Points a device context made by QmcLayerCreateSurfaceDC at other pixels or another size
+// (a resized window surface); the handle stays valid. FALSE for any other device context or
+// a bad size, leaving it as it was.
+BOOL QmcLayerRetargetSurfaceDC(HDC dc, void* pixels, int width, int height, int rowStrideBytes);
 
 // Number of DrawTextA/DrawTextW calls so far, to tell which text path a caller took.
 long QmcLayerDrawTextCalls(void);
@@ -78,7 +82,8 @@ QMC_LAYER_API BOOL QmcLayerIsClassRegistered(LPCSTR className);
 
 // The pixels a window shows: 0xAARRGGBB words, rows top-down, width words per row; null
 // when the window does not exist or was never painted. Valid until the window is painted,
-// resized or destroyed.
+// resized or destroyed, or this is called again for it (a window that shrank keeps wider
+// rows inside, and then this is a copy taken at the call).
 QMC_LAYER_API const DWORD* QmcLayerWindowPixels(HWND window, int* width, int* height);
 // Writes what a window shows to a PNG file (8-bit RGB). FALSE when nothing was painted.
 QMC_LAYER_API BOOL QmcLayerSaveWindowPng(HWND window, LPCSTR path);

@@ -146,19 +146,34 @@ TEST_F(ControlTest, SeparatorLineSitsAboveItsRowAndEndsAtAThirdOfTheEdge) {
   EXPECT_EQ(editor.Pixel(50, 51), 0xFFFFFFu);
 }
 
+// The caption is measured in the scaled style, so its width is already in editor pixels
+// and only the caption's corner and height scale with the editor.
 TEST_F(ControlTest, MenuButtonBoundsFollowItsMeasuredCaption) {
-  auto* font = new SizedFont();
-  font->defaultWidth = 70;
-  // The caption's style resolves through the font cache: a sized font stands in for it.
-  FontCache::Instance().Insert(16, 0, kStyleBold, "Georgia", font);
-  TestEditor editor;
-  IBasicMainMenu button(plugin_);
-  button.ApplyScale(1.0);
-  button.Paint(&editor);
-  EXPECT_TRUE(SameBounds(button.Bounds(), IBounds{3, 0, 73, 20}));
-  EXPECT_TRUE(SameBounds(button.TargetBounds(), IBounds{3, 0, 93, 20}));
-  EXPECT_EQ(font->drawn, std::vector<std::string>{"Main Menu"});
-  FontCache::Instance().Remove(font);
+  const struct {
+    double scale;
+    int32_t size;  // the caption size at that scale
+    int width;     // the caption measured at that size
+    IBounds expected;
+  } cases[] = {{1.0, 16, 70, IBounds{3, 0, 73, 20}},
+               {2.0, 32, 140, IBounds{6, 0, 146, 40}},
+               {1.5, 24, 105, IBounds{4, 0, 109, 30}},
+               {0.75, 12, 52, IBounds{2, 0, 54, 15}}};
+  for (const auto& c : cases) {
+    auto* font = new SizedFont();
+    font->defaultWidth = c.width;
+    // The caption's style resolves through the font cache: a sized font stands in for it.
+    FontCache::Instance().Insert(c.size, 0, kStyleBold, "Georgia", font);
+    TestEditor editor;
+    IBasicMainMenu button(plugin_);
+    button.ApplyScale(c.scale);
+    button.Paint(&editor);
+    const IBounds b = button.Bounds();
+    EXPECT_TRUE(SameBounds(b, c.expected))
+        << "scale " << c.scale << ": " << b.left << "," << b.top << "," << b.right << "," << b.bottom;
+    EXPECT_TRUE(SameBounds(button.TargetBounds(), IBounds{3, 0, 93, 20}));
+    EXPECT_EQ(font->drawn, std::vector<std::string>{"Main Menu"});
+    FontCache::Instance().Remove(font);
+  }
 }
 
 }  // namespace

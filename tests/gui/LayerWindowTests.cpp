@@ -4,6 +4,7 @@
 
 #include "qmc_layer.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,71 @@ TEST_F(LayerWindow, PopupMenuAnswersWithTheScriptedCommand) {
   EXPECT_EQ(QmcLayerPopupCount(), 2);
   EXPECT_TRUE(DestroyMenu(menu));
   EXPECT_FALSE(DestroyMenu(sub));  // went with its parent menu
+}
+
+// A resized window keeps what it showed at the top left and is black wherever it grew,
+// also where it shows again after shrinking; its DC handle survives every resize.
+TEST_F(LayerWindow, ResizedSurfaceKeepsItsPixelsAndBlackensWhatItExposes) {
+  constexpr DWORD kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), 500, -400, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  std::fill_n(static_cast<DWORD*>(bits), 500 * 400, kWhite);
+  HDC memory = CreateCompatibleDC(nullptr);
+  HGDIOBJ previous = SelectObject(memory, dib);
+  auto resize = [&](int width, int height) {  // and paint, which sizes the surface
+    ASSERT_TRUE(SetWindowPos(child_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER));
+    QmcLayerPump();
+  };
+  auto pixel = [&](int x, int y) {
+    int width = 0, height = 0;
+    const DWORD* pixels = QmcLayerWindowPixels(child_, &width, &height);
+    return pixels != nullptr && x < width && y < height ? pixels[static_cast<size_t>(y) * width + x] : 0u;
+  };
+
+  HDC window = GetDC(child_);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(BitBlt(window, 0, 0, 500, 400, memory, 0, 0, SRCCOPY));
+  resize(300, 200);
+  EXPECT_EQ(GetDC(child_), window);
+  int width = 0, height = 0;
+  ASSERT_NE(QmcLayerWindowPixels(child_, &width, &height), nullptr);
+  EXPECT_EQ(width, 300);
+  EXPECT_EQ(height, 200);
+  resize(600, 450);  // beyond the first block
+  EXPECT_EQ(GetDC(child_), window);
+  const struct {
+    int x, y;
+    DWORD expected;
+  } grown[] = {{0, 0, kWhite}, {299, 199, kWhite}, {300, 0, kBlack}, {0, 200, kBlack},
+               {450, 300, kBlack},  // white before the shrink, exposed again
+               {599, 449, kBlack}};
+  for (const auto& c : grown) EXPECT_EQ(pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
+
+  // Within the block: paint it all, shrink, grow back part of the way.
+  ASSERT_TRUE(BitBlt(window, 100, 50, 500, 400, memory, 0, 0, SRCCOPY));  // clipped at 600 x 450
+  resize(120, 60);
+  resize(400, 300);
+  EXPECT_EQ(GetDC(child_), window);
+  const struct {
+    int x, y;
+    DWORD expected;
+  } regrown[] = {{119, 59, kWhite}, {120, 59, kBlack}, {119, 60, kBlack}, {399, 299, kBlack}};
+  for (const auto& c : regrown) EXPECT_EQ(pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
+
+  // An empty window has no DC; growing again shows black only.
+  resize(0, 0);
+  EXPECT_EQ(GetDC(child_), nullptr);
+  resize(50, 40);
+  ASSERT_NE(GetDC(child_), nullptr);
+  EXPECT_EQ(pixel(0, 0), kBlack);
+  EXPECT_EQ(pixel(49, 39), kBlack);
+
+  SelectObject(memory, previous);
+  DeleteObject(dib);
+  DeleteDC(memory);
 }
 
 WNDPROC g_savedEditProc = nullptr;

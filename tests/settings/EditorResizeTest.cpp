@@ -62,7 +62,8 @@ TEST_F(EditorResizeTest, CornerDragScalesWindowControlsAndFile) {
   EXPECT_EQ(session.ClientHeight(), 970);
   EXPECT_EQ(ReadBytes(appData_.GuiScaleIni()), "[gui]\nguiscale=2\n");
   // Every visible control but the grip sits at twice its design rectangle; the menu button
-  // sizes its width to its caption when drawn, so only its corner and height are checked.
+  // sizes its width to its caption measured at twice the text size, which glyph rounding
+  // keeps near, not at, twice its width.
   for (int i = 0; i + 1 < editor->NumControls(); ++i) {
     IControl* control = editor->GetControl(i);
     if (control->IsHidden()) continue;
@@ -71,6 +72,9 @@ TEST_F(EditorResizeTest, CornerDragScalesWindowControlsAndFile) {
     const bool isMenu = dynamic_cast<IBasicMainMenu*>(control) != nullptr;
     EXPECT_TRUE(SameBounds(a, IBounds{2 * b.left, 2 * b.top, isMenu ? a.right : 2 * b.right, 2 * b.bottom}))
         << i << ": " << a.left << "," << a.top << "," << a.right << "," << a.bottom;
+    if (isMenu) {
+      EXPECT_NEAR(a.right - a.left, 2 * (b.right - b.left), (b.right - b.left) / 8) << a.right;
+    }
   }
   EXPECT_TRUE(SameBounds(session.Grip()->Bounds(), IBounds{788, 938, 820, 970}));
   // The host was told the new size.
