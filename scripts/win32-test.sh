@@ -2,6 +2,7 @@
 # The Windows suite. Builds the 32-bit product (build-win32/: QuenMarzelController.dll,
 # qmhost.exe), checks the DLL's format, imports and exports, then runs the unit tests and the
 # demo script under Wine and compares the demo's output byte for byte with the Linux build's.
+# The editor test under Wine leaves a picture of the open editor in docs/editor-wine.png.
 # Where this machine cannot execute 32-bit x86 code, the tests and the demo run on the 64-bit
 # Windows build of the same sources (build-win64/) under 64-bit Wine; the script says so.
 # Expects the native build in build/ (scripts/test.sh makes it first) for the comparison.
@@ -61,9 +62,15 @@ trap '"$QMC_WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 echo "== Windows: unit tests under Wine ($QMC_WINE_ARCH)"
 # A test that fails twice fails the suite; a single failure is retried once because now and then
 # a Wine process started in parallel ends before its program's main() (seen as no output at all).
-(cd "$run_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+# The test of the editor in a real window saves what the window shows to QMC_EDITOR_PICTURE.
+picture="$root/$run_dir/editor-wine.png"
+rm -f "$picture"
+(cd "$run_dir" && QMC_EDITOR_PICTURE="$picture" xvfb-run -a -s "-screen 0 1280x1024x24" \
    ctest --output-on-failure -j"$jobs" --repeat until-pass:2) ||
   fail "unit tests under Wine"
+[[ -s $picture ]] || fail "the editor test under Wine saved no picture of its window"
+cp "$picture" docs/editor-wine.png
+echo "   picture of the editor under Wine: docs/editor-wine.png"
 
 echo "== Windows: demo script, Windows host program against the Linux one"
 if has_target "$run_dir" qmhost; then
