@@ -65,7 +65,10 @@ typedef BOOL(WINAPI* MiniDumpWriter)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINI
 void WriteCrashDump(EXCEPTION_POINTERS* pointers) {
   HMODULE dbghelp = LoadLibraryA("dbghelp");
   if (!dbghelp) return;
-  auto writeDump = reinterpret_cast<MiniDumpWriter>(GetProcAddress(dbghelp, "MiniDumpWriteDump"));
+  // GetProcAddress hands back a generic function pointer; going through void(*)() states that
+  // the real signature is the one declared above.
+  auto writeDump = reinterpret_cast<MiniDumpWriter>(
+      reinterpret_cast<void (*)()>(GetProcAddress(dbghelp, "MiniDumpWriteDump")));
   if (!writeDump) return;
   char executable[MAX_PATH] = {0};
   const DWORD length = GetModuleFileNameA(GetModuleHandleA(nullptr), executable, MAX_PATH);
