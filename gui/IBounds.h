@@ -6,9 +6,7 @@
 
 #include "raster/IBounds.h"
 
-inline bool SameBounds(const IBounds& a, const IBounds& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
+inline bool SameBounds(const IBounds& a, const IBounds& b) { return a == b; }
 
 struct IDesignBounds {
   double left = 0.0;
@@ -17,6 +15,8 @@ struct IDesignBounds {
   double bottom = 0.0;
 
   bool IsEmpty() const { return left == 0.0 && top == 0.0 && right == 0.0 && bottom == 0.0; }
+  double Width() const { return right - left; }
+  double Height() const { return bottom - top; }
   IDesignBounds Union(const IDesignBounds& o) const {
     if (IsEmpty()) return o;
     if (o.IsEmpty()) return *this;

@@ -22,11 +22,6 @@ LayoutRect ToLayout(const IBounds& bounds) {
                     static_cast<double>(bounds.right), static_cast<double>(bounds.bottom)};
 }
 
-IBounds ToBounds(const PixelRect& pixels) { return IBounds{pixels.left, pixels.top, pixels.right, pixels.bottom}; }
-PixelRect ToPixels(const IBounds& bounds) { return PixelRect{bounds.left, bounds.top, bounds.right, bounds.bottom}; }
-IDesignBounds ToDesign(const LayoutRect& layout) {
-  return IDesignBounds{layout.left, layout.top, layout.right, layout.bottom};
-}
 
 double LimitViewValue(double value) {
   if (!(value == value)) return IEditorResizeControl::kUnsetViewValue;
@@ -236,13 +231,9 @@ void IEditorResizeControl::PlaceResizeHandles() {
   const std::size_t index = static_cast<std::size_t>(found - record.listA.begin());
   const double x = windowWidth_ / scale_ - options_.gripSize;
   const double y = windowHeight_ / scale_ - options_.gripSize;
-  PixelRect pixels = ToPixels(bounds_);
-  ResizeLayout::MoveInLayout(pixels, record.rects[index], x, y, scale_);
-  bounds_ = ToBounds(pixels);
-  PixelRect target = ToPixels(targetBounds_);
-  ResizeLayout::MoveInLayout(target, record.targetRects[index], x, y, scale_);
-  targetBounds_ = ToBounds(target);
-  designBounds_ = ToDesign(record.rects[index]);
+  ResizeLayout::MoveInLayout(bounds_, record.rects[index], x, y, scale_);
+  ResizeLayout::MoveInLayout(targetBounds_, record.targetRects[index], x, y, scale_);
+  designBounds_ = record.rects[index];
 }
 
 void IEditorResizeControl::FitBackground() {
@@ -262,13 +253,13 @@ void IEditorResizeControl::ApplyLayout() {
     IControl* control = editor_->GetControl(i);
     if (control->IsHidden() || record.hidden[static_cast<std::size_t>(i)] != 0) continue;
     const LayoutRect& layout = record.rects[static_cast<std::size_t>(i)];
-    control->SetDesignBounds(ToDesign(layout));
-    control->SetBounds(ToBounds(ResizeLayout::ScaleRect(layout, scale_)));
-    control->SetTargetBounds(ToBounds(ResizeLayout::ScaleRect(record.targetRects[static_cast<std::size_t>(i)], scale_)));
+    control->SetDesignBounds(layout);
+    control->SetBounds(ResizeLayout::ScaleRect(layout, scale_));
+    control->SetTargetBounds(ResizeLayout::ScaleRect(record.targetRects[static_cast<std::size_t>(i)], scale_));
     control->SetHidden(false);
   }
-  bounds_ = ToBounds(ResizeLayout::SquareGrip(ToPixels(bounds_), options_.gripMinimumSize));
-  targetBounds_ = ToBounds(ResizeLayout::SquareGrip(ToPixels(targetBounds_), options_.gripMinimumSize));
+  bounds_ = ResizeLayout::SquareGrip(bounds_, options_.gripMinimumSize);
+  targetBounds_ = ResizeLayout::SquareGrip(targetBounds_, options_.gripMinimumSize);
 }
 
 void IEditorResizeControl::RescaleControls() {

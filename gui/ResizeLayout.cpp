@@ -38,8 +38,8 @@ PixelRect ScaleRect(const LayoutRect& layout, double scale) {
 
 PixelRect SquareGrip(const PixelRect& grip, int minimumSide) {
   PixelRect square = grip;
-  const int side = std::min(grip.Width(), grip.Height());
-  if (grip.Width() != grip.Height()) {
+  const int side = std::min(grip.W(), grip.H());
+  if (grip.W() != grip.H()) {
     square = PixelRect{grip.right - side, grip.bottom - side, grip.right, grip.bottom};
   }
   if (side < minimumSide) {
@@ -49,8 +49,8 @@ PixelRect SquareGrip(const PixelRect& grip, int minimumSide) {
 }
 
 void MoveInLayout(PixelRect& pixels, LayoutRect& layout, double x, double y, double scale) {
-  const double width = pixels.Width();
-  const double height = pixels.Height();
+  const double width = pixels.W();
+  const double height = pixels.H();
   pixels = PixelRect{RoundHalfAway(scale * x), RoundHalfAway(scale * y),
                      RoundHalfAway(scale * x + width), RoundHalfAway(scale * y + height)};
   layout = LayoutRect{x, y, x + layout.Width(), y + layout.Height()};

@@ -4,26 +4,11 @@
 // again from them and repeated scaling never accumulates rounding errors.
 #pragma once
 
-struct LayoutRect {
-  double left = 0.0;
-  double top = 0.0;
-  double right = 0.0;
-  double bottom = 0.0;
-  double Width() const { return right - left; }
-  double Height() const { return bottom - top; }
-};
+#include "gui/IBounds.h"
 
-struct PixelRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  bool operator==(const PixelRect& other) const {
-    return left == other.left && top == other.top && right == other.right && bottom == other.bottom;
-  }
-};
+// Design rectangles are the editor's own double rectangles, pixel rectangles its IBounds.
+using LayoutRect = IDesignBounds;
+using PixelRect = IBounds;
 
 namespace ResizeLayout {
 

@@ -14,6 +14,9 @@ struct IBounds {
   bool IsEmpty() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
   int32_t W() const { return right - left; }
   int32_t H() const { return bottom - top; }
+  bool operator==(const IBounds& o) const {
+    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+  }
 
   IBounds Union(const IBounds& other) const {
     if (IsEmpty()) return other;
