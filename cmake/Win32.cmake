@@ -24,9 +24,8 @@ set(QMC_SYSTEM_LIBS
   user32 gdi32 comdlg32 shell32 advapi32 ole32 wininet msimg32)
 set(QMC_HOST_LIBS user32 gdi32)
 
-# Test programs are Windows executables: CTest runs them, and lists their cases, through Wine.
+# Test programs are 32-bit Windows executables: CTest runs them through Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
-set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
 # The knob film strip is drawn by the native generator: a small native build of this same
 # source tree that makes only the strip.

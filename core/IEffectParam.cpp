@@ -29,9 +29,11 @@ void IEffectParam::DefineContinuous(const char* name, const char* label, const c
   maximum_ = std::fmax(maximum, minimum + step);  // a range is never shorter than one step
 
   // Decimals needed to show one step; steps like 1/3 never become whole and stop at the limit.
-  double scaled = step;
+  // Each product is stored as a double: the 32-bit x87 build would otherwise keep 80-bit
+  // intermediates, never see 0.01 * 10 * 10 become whole, and show 0.50 as 0.500000.
+  volatile double scaled = step;
   while (scaled != std::floor(scaled) && precision_ < kMaxPrecision) {
-    scaled *= 10.0;
+    scaled = scaled * 10.0;
     ++precision_;
   }
   if (shape != 0.0) shape_ = shape;

@@ -1,25 +1,38 @@
 #!/usr/bin/env bash
 # Every test: the native suite, the same suite under AddressSanitizer + UndefinedBehaviorSanitizer,
 # the host program's demo run, the benchmarks built (run them with scripts/bench.sh), and the
-# Windows suite (scripts/win32-test.sh).
+# Windows suite on the 32-bit product under 32-bit Wine (scripts/win32-test.sh).
+# Each build folder is configured with tests on whatever an earlier run left in its cache, and a
+# stage that finds no tests fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+source scripts/stages.sh
 jobs="$(nproc)"
 
-echo "== native build and tests"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+stage "packages"
+bash scripts/install-deps.sh
+
+# A virtual display for the whole native suite, so tests that need an X server have one.
+run_ctest() { # build folder
+  (cd "$1" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --no-tests=error -j"$jobs")
+}
+
+stage "native build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMC_TESTS=ON -DQMC_BENCH=ON >/dev/null
 cmake --build build -j"$jobs" >/dev/null
-(cd build && ctest --output-on-failure -j"$jobs")
+stage "native tests"
+run_ctest build
 
-echo "== sanitizer build (ASan + UBSan) and tests"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQMC_SANITIZE=ON -DQMC_BENCH=OFF >/dev/null
+stage "sanitizer build (ASan + UBSan)"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQMC_SANITIZE=ON -DQMC_TESTS=ON -DQMC_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs" >/dev/null
-(cd build-asan && ctest --output-on-failure -j"$jobs")
+stage "sanitizer tests"
+run_ctest build-asan
 
-echo "== demo script through the host program"
+stage "demo script through the host program"
 ./build/qmhost build/QuenMarzelController.so scripts/demo.hostscript >/dev/null
 
-echo "== Windows suite: cross-built DLL, unit tests and demo comparison under Wine"
+stage "Windows suite (its own stages follow)"
 bash scripts/win32-test.sh
+stage_times "all suites"
 echo "all suites passed"

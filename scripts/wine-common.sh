@@ -1,10 +1,10 @@
-# Shared by the Wine scripts (sourced): which Wine this machine can run, and its prefix.
-# The product is a 32-bit DLL and is run by 32-bit Wine wherever the kernel executes 32-bit x86
-# code. Some kernels (virtual machines without 32-bit compatibility mode) cannot; there the
-# Windows suite runs on the 64-bit Windows build of the same sources under 64-bit Wine.
+# Shared by the Wine scripts (sourced): how this machine runs the 32-bit product under Wine.
+# The product is a 32-bit DLL and is always run by 32-bit Wine. Wine's 32-bit side lives in a
+# 64-bit (WoW64) prefix. Where the kernel cannot execute 32-bit x86 code itself, the user-mode
+# emulator runs it (scripts/i386-emulation.sh registers it with the kernel).
 qmc_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-# True when the kernel runs a 32-bit x86 program: a 93-byte ELF that only exits with status 0.
+# True when this machine runs a 32-bit x86 program: a 93-byte ELF that only exits with status 0.
 qmc_runs_i386() {
   local probe
   probe="$(mktemp)"
@@ -24,18 +24,20 @@ PY
   return $ok
 }
 
-# Sets QMC_WINE_ARCH (win32 or win64), QMC_WINE (the loader), QMC_WINESERVER, WINEPREFIX
-# and the quiet-Wine variables.
+# Sets QMC_WINE (the 32-bit loader), QMC_WINE64, QMC_WINESERVER, WINEPREFIX and the quiet-Wine
+# variables. The prefix lives outside the work tree so every clone on this machine reuses it.
 qmc_wine_env() {
-  if [[ -z ${QMC_WINE_ARCH:-} ]]; then
-    if qmc_runs_i386; then QMC_WINE_ARCH=win32; else QMC_WINE_ARCH=win64; fi
-  fi
-  if [[ $QMC_WINE_ARCH == win32 ]]; then
-    QMC_WINE=/usr/lib/wine/wine QMC_WINESERVER=/usr/lib/wine/wineserver32
-  else
-    QMC_WINE=/usr/lib/wine/wine64 QMC_WINESERVER=/usr/lib/wine/wineserver64
-  fi
-  export QMC_WINE_ARCH QMC_WINE QMC_WINESERVER
-  export WINEPREFIX="${QMC_WINEPREFIX:-$qmc_root/.$QMC_WINE_ARCH}" WINEARCH=$QMC_WINE_ARCH
+  QMC_WINE=/usr/lib/wine/wine QMC_WINE64=/usr/lib/wine/wine64 QMC_WINESERVER=/usr/lib/wine/wineserver64
+  export QMC_WINE QMC_WINE64 QMC_WINESERVER
+  export WINEPREFIX="${QMC_WINEPREFIX:-/var/cache/quenmarzel-wine/wow64}" WINEARCH=win64
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # The emulator gives a 32-bit guest 3 GiB, as the usual 3G/1G split does. With its default of
+  # 4 GiB, Wine's 32-bit side can fail to map its shared user data at start (c0000018).
+  export QEMU_RESERVED_VA=0xc0000000
+}
+
+# True when the prefix's 32-bit half was filled: without it every 32-bit program fails to load
+# kernel32.dll.
+qmc_prefix_complete() {
+  [[ -f $WINEPREFIX/system.reg && -f $WINEPREFIX/drive_c/windows/syswow64/kernel32.dll ]]
 }

@@ -50,9 +50,11 @@ class HostProgramTest : public ::testing::Test {
 
 TEST_F(HostProgramTest, DemoPrintsTheUnitsBytesInOrder) {
   int status = -1;
-  const std::string out = RunCommand("cd '" + sourceDir + "' && mkdir -p build && '" + host + "' '" + plugin +
-                                  "' scripts/demo.hostscript 2>&1",
-                              &status);
+  // The demo saves a chunk under build/ of its working folder: a folder of our own build tree.
+  const std::string work = BuildFolder() + "/host-demo-run";
+  const std::string out = RunCommand("mkdir -p '" + work + "/build' && cd '" + work + "' && '" + host + "' '" +
+                                         plugin + "' '" + sourceDir + "/scripts/demo.hostscript' 2>&1",
+                                     &status);
   EXPECT_EQ(status, 0) << out;
   std::size_t at = 0;
   for (const char* expected : {"flags        0x1019", "MIDI out: delta 0: B0 1D 55", "MIDI out: delta 0: B9 0E 7F",
