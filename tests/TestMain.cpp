@@ -1,31 +1,24 @@
-// The main() of every test program: GoogleTest's, plus one Windows-only guard.
+// The main() of every test program: GoogleTest's, plus one guard for 32-bit Wine.
 #include <gtest/gtest.h>
 
-#if defined(_WIN32)
+#if defined(_WIN32) && defined(__i386__)
 #include <windows.h>
 
 namespace {
-// GoogleTest hands each failure and skip to OutputDebugStringA, which raises a debug-print
-// exception and catches it again. Under 32-bit Wine in the user-mode emulator the unwinding
-// after that catch dies on an instruction the emulator lacks, and the whole test program with
-// it. No debugger listens to these programs, so the exception is dismissed where it is raised.
-constexpr DWORD kDebugPrint = 0x40010006;      // DBG_PRINTEXCEPTION_C
-constexpr DWORD kDebugPrintWide = 0x4001000A;  // DBG_PRINTEXCEPTION_WIDE_C
-
-LONG CALLBACK DismissDebugPrint(EXCEPTION_POINTERS* info) {
-  const DWORD code = info->ExceptionRecord->ExceptionCode;
-  if (code == kDebugPrint || code == kDebugPrintWide) {
-    return EXCEPTION_CONTINUE_EXECUTION;
-  }
-  return EXCEPTION_CONTINUE_SEARCH;
-}
+void WINAPI IgnoreDebugString(LPCSTR) {}
 }  // namespace
+
+// GoogleTest hands each failure and skip to OutputDebugStringA, which raises a debug-print
+// exception and catches it again. 32-bit Wine in the user-mode emulator loses the thread's
+// state on the way back from a caught exception, and the whole test program dies with it, so
+// the report of one failure or skip would end the run. No debugger listens to these programs:
+// the import slot GoogleTest calls through is defined here, and the linker takes it instead of
+// kernel32's.
+extern "C" void(WINAPI* const qmcOutputDebugStringA)(LPCSTR) __asm__("__imp__OutputDebugStringA@4") =
+    IgnoreDebugString;
 #endif
 
 int main(int argc, char** argv) {
-#if defined(_WIN32)
-  AddVectoredExceptionHandler(1, DismissDebugPrint);
-#endif
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
