@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <thread>
+
 #if __has_include("qmc_layer.h")
 #include "qmc_layer.h"
 #define HOSTCHECK_LAYER 1
@@ -43,6 +46,8 @@ HostWindow::~HostWindow() {
 void HostWindow::Idle(int milliseconds) {
 #if defined(HOSTCHECK_LAYER)
   QmcLayerAdvanceClock(static_cast<DWORD>(milliseconds));
+  // The layer's clock is the test's own; a little real time lets the other threads run too.
+  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 #else
   const DWORD start = GetTickCount();
   do {
