@@ -40,7 +40,9 @@ class CheckContext {
 
   // Records a fault of the running check (printf-style).
   void Fail(const char* format, ...)
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+      __attribute__((format(gnu_printf, 2, 3)))  // mingw's C++ runtime formats like glibc
+#elif defined(__GNUC__)
       __attribute__((format(printf, 2, 3)))
 #endif
       ;
