@@ -1,8 +1,8 @@
 // The host program's script parser and commands with any script text, against a real
 // instance. Commands that name files (chunks, pictures) become echo lines, and block counts
-// and sizes are kept small, so an input can neither write files nor run for minutes.
+// and sizes are kept small, so an input can neither write files nor run for minutes. The
+// instance lives on between inputs, as it does between the lines of one script.
 #include <cstdio>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,10 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static std::FILE* sink = std::fopen("/dev/null", "w");
   const std::string script = Tame(std::string(reinterpret_cast<const char*>(data), size));
   const std::string path = fuzz::WriteScratchFile(reinterpret_cast<const std::uint8_t*>(script.data()), script.size(), ".hostscript");
-  HostSession session(HostIdentity{}, sink);
-  if (!session.Start(&CreatePluginInstance)) fuzz::Finding("the entry made no instance");
-  session.Open();
-  ScriptRunner runner(session);
+  // One session for the whole run; a script that closed the plug-in gets a new one. The last
+  // one stays open at exit on purpose: closing it from a static destructor would run after the
+  // window layer's own statics are gone.
+  static HostSession* session = nullptr;
+  if (!session || !session->IsOpen()) {
+    delete session;
+    session = new HostSession(HostIdentity{}, sink);
+    if (!session->Start(&CreatePluginInstance)) fuzz::Finding("the entry made no instance");
+    session->Open();
+  }
+  ScriptRunner runner(*session);
   runner.RunFile(path);
   std::remove(path.c_str());
   return 0;

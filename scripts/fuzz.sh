@@ -10,7 +10,7 @@ seconds="${1:-45}"
 bash scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMC_FUZZ=ON \
   -DQMC_TESTS=OFF -DQMC_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target fuzzers >/dev/null
 
 cd build-fuzz
 mkdir -p logs
@@ -18,9 +18,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 passed=0
 failed=0
-targets=(fuzz_*)
-for target in "${targets[@]}"; do
-  [[ -x "$target" && -f "$target" ]] || continue
+for source in ../fuzz/fuzz_*.cpp; do
+  target="$(basename "$source" .cpp)"
   corpus="${target#fuzz_}"
   mkdir -p "corpus/$corpus" "findings/$corpus"
   inputs=("corpus/$corpus" "fuzz-seeds/$corpus")
