@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the native Linux build, its tests and benchmarks need (Debian 12, as root).
+# Installs what the native Linux build, its tests, benchmarks and fuzz targets (clang) need
+# (Debian 12, as root).
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libpng-dev zlib1g-dev libcairo2-dev libfontconfig-dev libfreetype-dev
-          fontconfig fonts-dejavu-core python3 xvfb xauth)
+          fontconfig fonts-dejavu-core python3 xvfb xauth clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,10 +8,13 @@
 
 class IEffectVST : public IEffectBase {
  public:
-  // Text limits for host buffers whose size the host does not pass. Parameter texts use our
-  // own 32-byte fields (wider than the nominal 8, which every current host exceeds), program
-  // names the nominal 24, names and vendor texts 64.
+  // Text limits for host buffers whose size the host does not pass, terminator included.
+  // Labels, displays and the effect name keep to the VST 2.4 nominal sizes (8 + 0, 32 + 0), so
+  // a host that passes exactly those is never overrun; parameter names use our own 32-byte
+  // field; program names the nominal 24, vendor and product texts 64.
   static constexpr int kParamTextSize = IEffectParam::kTextSize;
+  static constexpr int kParamShortTextSize = kVstMaxParamStrLen + 1;
+  static constexpr int kEffectNameSize = kVstMaxEffectNameLen + 1;
   static constexpr int kProgramNameSize = kVstMaxProgNameLen;
   static constexpr int kHostNameSize = kVstMaxVendorStrLen;
   static constexpr int kProductStringSize = 256;

@@ -52,10 +52,14 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       CopyText(text, PresetNameAt(CurrentPreset()), kProgramNameSize);
       return 0;
     case effGetParamLabel:
-      if (param) CopyText(text, param->UnitTextForHost(), kParamTextSize);
+      if (param) CopyText(text, param->UnitTextForHost(), kParamShortTextSize);
       return 0;
     case effGetParamDisplay:
-      if (param && text) param->FormatForHost(param->Value(), false, text, true);
+      if (param && text) {
+        char display[IEffectParam::kTextSize];
+        param->FormatForHost(param->Value(), false, display, true);
+        CopyText(text, display, kParamShortTextSize);
+      }
       return 0;
     case effGetParamName:
       if (param) CopyText(text, param->Name(), kParamTextSize);
@@ -119,7 +123,7 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                    static_cast<const VstSpeakerArrangement*>(ptr));
     case effGetEffectName:
       if (!text) return 0;
-      CopyText(text, EffectName(), kHostNameSize);
+      CopyText(text, EffectName(), kEffectNameSize);
       return 1;
     case effGetVendorString:
       if (!text) return 0;

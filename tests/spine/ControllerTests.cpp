@@ -78,7 +78,7 @@ TEST_F(ControllerTest, DisplayTextsComeFromTheTable) {
   Plugin().GetParam(kStepNumber)->SetValue(3);
   EXPECT_EQ(host.ParamDisplay(kWaveType), "MARZEL");
   EXPECT_EQ(host.ParamDisplay(kChannel), "1");
-  EXPECT_EQ(host.ParamDisplay(kFx), "Wave Shaping");
+  EXPECT_EQ(host.ParamDisplay(kFx), "Wave Sha");  // host displays are cut to the nominal 8 + 0
   Plugin().GetParam(kChannel)->SetValue(16);
   EXPECT_EQ(host.ParamDisplay(kChannel), "16");
   char text[IEffectParam::kTextSize];

@@ -47,7 +47,7 @@ TEST_F(DispatcherTest, CanDoAnswersExactTextsOnly) {
 TEST_F(DispatcherTest, NamesAndTexts) {
   char text[256];
   EXPECT_EQ(host.Dispatch(effGetEffectName, 0, 0, text), 1);
-  EXPECT_STREQ(text, "Plumvane's QUEN Marzel Controller v1.0.0");
+  EXPECT_STREQ(text, "Plumvane's QUEN Marzel Controlle");  // cut to the nominal 32 + 0
   EXPECT_EQ(host.Dispatch(effGetVendorString, 0, 0, text), 1);
   EXPECT_STREQ(text, "Plumvane");
   EXPECT_EQ(host.Dispatch(effGetProductString, 0, 0, text), 1);

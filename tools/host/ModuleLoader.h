@@ -17,6 +17,7 @@ class PluginModule {
   // False with a message in error when the file cannot be loaded or has no entry.
   bool Load(const std::string& path, std::string* error);
   PluginEntryProc Entry() const { return entry_; }
+  void* Handle() const { return handle_; }  // the OS loader's handle of the loaded module
 
  private:
   void* handle_ = nullptr;
