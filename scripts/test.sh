@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Every test: the native suite, the same suite under AddressSanitizer + UndefinedBehaviorSanitizer,
-# the host program's demo run, the benchmarks built (run them with scripts/bench.sh), and the
-# Windows suite on the 32-bit product under 32-bit Wine (scripts/win32-test.sh).
+# Every test: the native suite (the host battery and the fuzz targets' replays among it), the same
+# suite under AddressSanitizer + UndefinedBehaviorSanitizer, the threading tests under
+# ThreadSanitizer, each fuzz target for a bounded time, the host program's demo run, the
+# benchmarks built (run them with scripts/bench.sh), and the Windows suite on the 32-bit product
+# under 32-bit Wine (scripts/win32-test.sh).
 # Each build folder is configured with tests on whatever an earlier run left in its cache, and a
 # stage that finds no tests fails.
 set -euo pipefail
@@ -28,6 +30,12 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQMC_SANITIZE=ON -DQMC_TESTS=
 cmake --build build-asan -j"$jobs" >/dev/null
 stage "sanitizer tests"
 run_ctest build-asan
+
+stage "threading tests under ThreadSanitizer"
+bash scripts/tsan-test.sh
+
+stage "fuzz targets, 45 s each (ASan + UBSan)"
+bash scripts/fuzz.sh 45
 
 stage "demo script through the host program"
 ./build/qmhost build/QuenMarzelController.so scripts/demo.hostscript >/dev/null
