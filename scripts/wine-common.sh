@@ -34,6 +34,9 @@ qmc_wine_env() {
   # The emulator gives a 32-bit guest 3 GiB, as the usual 3G/1G split does. With its default of
   # 4 GiB, Wine's 32-bit side can fail to map its shared user data at start (c0000018).
   export QEMU_RESERVED_VA=0xc0000000
+  # Tests that run Wine's threads side by side crash in the emulator (their thread state gets
+  # mixed up), so they say so and skip where this is set; they run natively and under TSan.
+  if grep -qsx enabled /proc/sys/fs/binfmt_misc/qemu-i386; then export QMC_I386_EMULATED=1; fi
 }
 
 # True when the prefix's 32-bit half was filled: without it every 32-bit program fails to load

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "controller/QuenMarzelController.h"
+#include "support/EmulatedWine.h"
 #include "support/FakeHost.h"
 #include "vst/PluginEntry.h"
 
@@ -33,6 +34,7 @@ TEST(EffectRecord, EntryReturnsTheFinishedRecord) {
 }
 
 TEST(EffectRecord, ParallelInstancesAreCompleteAndIndependent) {
+  SKIP_WHERE_THREADS_CANNOT_RUN_SIDE_BY_SIDE();
   AEffect* effects[4] = {};
   std::thread threads[4];
   for (int i = 0; i < 4; ++i) threads[i] = std::thread([&effects, i] { effects[i] = CreatePluginInstance(&FakeHost::Callback); });

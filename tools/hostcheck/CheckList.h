@@ -59,6 +59,7 @@ class CheckContext {
 struct Check {
   std::string name;  // group.name, e.g. "state.round-trip"
   std::function<void(CheckContext&)> run;
+  bool concurrent = false;  // calls the plug-in from several threads at once
 };
 using CheckList = std::vector<Check>;
 

@@ -107,6 +107,6 @@ void EditorUnderLoad(CheckContext& context) {
 
 void AddLifecycleChecks(CheckList& checks) {
   checks.push_back({"lifecycle.open-close", OpenClose});
-  checks.push_back({"lifecycle.parallel-instances", ParallelInstances});
-  checks.push_back({"lifecycle.editor-under-load", EditorUnderLoad});
+  checks.push_back({"lifecycle.parallel-instances", ParallelInstances, true});
+  checks.push_back({"lifecycle.editor-under-load", EditorUnderLoad, true});
 }

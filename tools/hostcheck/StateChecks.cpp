@@ -157,5 +157,5 @@ void ChunkUnderLoad(CheckContext& context) {
 void AddStateChecks(CheckList& checks) {
   checks.push_back({"state.round-trip", RoundTrip});
   checks.push_back({"state.damaged-chunks", HostileChunks});
-  checks.push_back({"state.chunk-under-load", ChunkUnderLoad});
+  checks.push_back({"state.chunk-under-load", ChunkUnderLoad, true});
 }

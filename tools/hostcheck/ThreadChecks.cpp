@@ -36,4 +36,4 @@ void RandomCallsWithEditor(CheckContext& context) {
 
 }  // namespace
 
-void AddThreadChecks(CheckList& checks) { checks.push_back({"threads.random-calls-with-editor", RandomCallsWithEditor}); }
+void AddThreadChecks(CheckList& checks) { checks.push_back({"threads.random-calls-with-editor", RandomCallsWithEditor, true}); }

@@ -23,6 +23,9 @@ void PrintUsage(std::FILE* out) {
                "  --seed N         seed of the random inputs (default 1)\n"
                "  --list           print the check names and exit\n"
                "  -v               name each check on stderr as it starts, with its time\n"
+               "  --one-thread     skip the checks that call from several threads at once; also on\n"
+               "                   when QMC_I386_EMULATED is set (32-bit Wine in the user-mode\n"
+               "                   emulator, which cannot run Wine's threads side by side)\n"
                "  --soak SECONDS   instead of the checks: three threads make random host calls with\n"
                "                   the editor open while memory and object counts are sampled\n");
 }
@@ -40,6 +43,9 @@ int main(int argc, char** argv) {
   double scale = 1.0;
   std::uint64_t seed = 1;
   bool list = false, verbose = false;
+  // 32-bit Wine in the user-mode emulator mixes up its threads' state as soon as two of them
+  // run side by side, so there the battery keeps to one thread (the test scripts set this).
+  bool oneThread = std::getenv("QMC_I386_EMULATED") != nullptr;
   int soakSeconds = 0;
   std::string pluginPath;
   std::vector<std::string> prefixes;
@@ -48,6 +54,8 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       PrintUsage(stdout);
       return 0;
+    } else if (arg == "--one-thread") {
+      oneThread = true;
     } else if (arg == "--quick") {
       scale = 0.2;
     } else if (arg == "--scale" && i + 1 < argc) {
@@ -105,6 +113,11 @@ int main(int argc, char** argv) {
   for (const Check& check : checks) {
     if (!Selected(check.name, prefixes)) continue;
     ++run;
+    if (check.concurrent && oneThread) {
+      std::printf("SKIP %s: calls from several threads at once (--one-thread)\n", check.name.c_str());
+      ++skipped;
+      continue;
+    }
     if (check.name.rfind("audio.", 0) == 0 && !countable) {
       std::printf("SKIP %s: %s\n", check.name.c_str(), whyNotCounted.c_str());
       ++skipped;
