@@ -66,11 +66,16 @@ void IEffectParam::AddValueText(int value, const char* text) {
 
 void IEffectParam::SetFromNormalized(double normalized) {
   if (std::isnan(normalized)) return;
+  value_ = PlainValueFor(normalized);
+}
+
+double IEffectParam::PlainValueFor(double normalized) const {
+  if (std::isnan(normalized)) return value_;
   normalized = std::fmin(std::fmax(normalized, 0.0), 1.0);
   double value = PlainFromNormalized(normalized, shape_, minimum_, maximum_);
   // A stepped parameter without a positive step has nothing to round to.
   if (kind_ != kParamDouble && step_ > 0.0) value = std::floor(value / step_ + 0.5) * step_;
-  value_ = value < maximum_ ? value : maximum_;
+  return value < maximum_ ? value : maximum_;
 }
 
 double IEffectParam::NormalizedValue(double plainValue) const {
@@ -110,9 +115,9 @@ void IEffectParam::FormatForHost(double value, bool normalized, char* text, bool
   }
 }
 
-const char* IEffectParam::UnitTextForHost() const {
+const char* IEffectParam::UnitTextForHost(double plainValue) const {
   if (valueTexts_.empty()) return label_;
-  const IValueText* entry = FindValueText(value_);
+  const IValueText* entry = FindValueText(plainValue);
   if (entry && entry->text[0] != '\0') return "";
   return label_;
 }

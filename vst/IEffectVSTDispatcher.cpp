@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "core/TextCopy.h"
 #include "core/Trace.h"
@@ -11,21 +12,52 @@
 #include "gui/IGraphics.h"
 #include "vst/IEffectVST.h"
 
-// [any host thread] effClose releases the lock before the object goes; everything else runs
-// under the plug-in lock.
+CallGate::CallGate(AEffect* effect) {
+  IEffectVST* plugin = IEffectVST::FromEffect(effect);
+  if (!plugin) return;
+  plugin->callsInFlight_.fetch_add(1);
+  if (plugin->closing_.load()) {
+    plugin->callsInFlight_.fetch_sub(1);
+    return;
+  }
+  plugin_ = plugin;
+}
+
+CallGate::~CallGate() {
+  if (plugin_) plugin_->callsInFlight_.fetch_sub(1);
+}
+
+// [any host thread] Everything but effClose runs under the plug-in lock. effClose first turns
+// new calls away, then waits until every call already inside (running, or waiting for the
+// lock) has left, and only then destroys the instance.
 VstIntPtr VSTCALLBACK IEffectVST::DispatcherProc(AEffect* effect, VstInt32 opcode, VstInt32 index,
                                                  VstIntPtr value, void* ptr, float opt) {
-  IEffectVST* plugin = FromEffect(effect);
-  if (!plugin) return 0;
   if (opcode == effClose) {
-    plugin->EnterLock();  // waits for a call still running on another thread
+    IEffectVST* plugin = FromEffect(effect);
+    if (!plugin || plugin->closing_.exchange(true)) return 0;
+    while (plugin->callsInFlight_.load() > 0) std::this_thread::yield();
+    plugin->EnterLock();
     plugin->LeaveLock();
+    if (plugin->ccQueue_.TryBeginDrain()) plugin->SendAllQueuedNow();  // nothing waits forever
     effect->object = nullptr;
     delete plugin;
     return 0;
   }
-  ScopedLock lock(plugin);
-  return plugin->Dispatch(opcode, index, value, ptr, opt);
+  CallGate gate(effect);
+  IEffectVST* plugin = gate.Plugin();
+  if (!plugin) return 0;
+  if (opcode == effEditOpen || opcode == effEditClose || opcode == effEditGetRect) {
+    // Window work (creation, a stored scale read from its file, the host's size call) holds
+    // the editor's lock only, so audio never waits for it.
+    return plugin->DispatchEditor(opcode, ptr);
+  }
+  VstIntPtr result;
+  {
+    ScopedLock lock(plugin);
+    result = plugin->Dispatch(opcode, index, value, ptr, opt);
+  }
+  plugin->SendWaitingMidiIfIdle();
+  return result;
 }
 
 VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
@@ -69,23 +101,20 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       OnAudioSettingsChanged();
       return 0;
     case effMainsChanged:
+      suspended_.store(value == 0);
+      if (value == 0) {
+        // Through events kept for a block that will not come now go out at once.
+        const int kept = throughCount_;
+        throughCount_ = 0;
+        for (int i = 0; i < kept; ++i) SendMidiToHost(throughEvents_[i]);
+      }
       OnProcessingStateChanged(value != 0);
       if (value == 0) OnAudioSettingsChanged();
       return 0;
     case effEditGetRect:
-      if (!ptr || !GetEditor()) return 0;
-      *static_cast<ERect**>(ptr) = &editRect_;
-      return 1;
     case effEditOpen:
-      if (!GetEditor() || !GetEditor()->AttachToParent(ptr)) return 0;
-      OnEditorOpened();
-      if (GetEditorResize()) GetEditorResize()->RestoreOnEditorOpen();
-      return 1;
     case effEditClose:
-      if (!GetEditor()) return 0;
-      OnEditorClosing();
-      GetEditor()->DetachFromParent();
-      return 1;
+      return DispatchEditor(opcode, ptr);
     case effEditIdle:
       return 0;
     case effIdentify:
@@ -156,13 +185,38 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
   }
 }
 
+VstIntPtr IEffectVST::DispatchEditor(VstInt32 opcode, void* ptr) {
+  IGraphics* editor = GetEditor();
+  if (!editor) return 0;
+  IGraphics::EditorLockScope lock(editor);
+  switch (opcode) {
+    case effEditGetRect:
+      if (!ptr) return 0;
+      *static_cast<ERect**>(ptr) = &editRect_;
+      return 1;
+    case effEditOpen:
+      if (!editor->AttachToParent(ptr)) return 0;
+      OnEditorOpened();
+      if (GetEditorResize()) GetEditorResize()->RestoreOnEditorOpen();
+      return 1;
+    case effEditClose:
+      OnEditorClosing();
+      editor->DetachFromParent();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 VstIntPtr IEffectVST::GetChunk(VstInt32 index, void* ptr) {
   if (!ptr) return 0;
+  // Hosts that store chunks mostly ask for the bank (index 0). With no presets there is no
+  // bank to write, so both kinds carry the state record.
   const bool bank = index == 0;
   IStateChunk& chunk = bank ? bankChunk_ : programChunk_;
   WriteChunkHeader(chunk);
   bool ok;
-  if (bank) {
+  if (bank && NumPresets() > 0) {
     ModifyCurrentPreset(nullptr);
     ok = SerializePresets(chunk);
   } else {
@@ -185,11 +239,12 @@ VstIntPtr IEffectVST::SetChunk(VstInt32 index, VstIntPtr length, const void* dat
 
   int position = 0;
   const int version = ReadChunkHeader(chunk, &position);  // a bare tag leaves position -1
-  if (bank && version >= kChunkVersion) {
+  if (bank && NumPresets() > 0 && version >= kChunkVersion) {
     position = UnserializePresets(chunk, position);
   } else {
     position = ReadState(chunk, position);
     ModifyCurrentPreset(nullptr);
+    OnStateRestored();  // even a partly read chunk changed values the unit should mirror
   }
   if (position < 0) return 0;
   RefreshEditorControls();

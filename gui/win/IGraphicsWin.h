@@ -61,7 +61,7 @@ class IGraphicsWin : public IGraphics, public Windows_UTF_Converter {
   void RestoreCursorAfterDrag() override;
   GFX_MemBitmap* LoadImageResource(int resourceId, const char* fileName) override;
 
-  // The outermost window that contains the editor, found once and kept; null when unknown.
+  // The outermost window that contains the editor, looked up on each call; null when unknown.
   HWND TopWindow();
   HWND EntryBox() const { return entryBox_; }
   int EntryState() const { return entryState_; }
