@@ -89,6 +89,9 @@ class IEffectVST : public IEffectBase {
   const VstSpeakerArrangement& InputArrangement() const { return inputArrangement_; }
   const VstSpeakerArrangement& OutputArrangement() const { return outputArrangement_; }
 
+  // effString2Parameter's number reading: decimal only, independent of the locale.
+  static double ReadDecimal(const char* text);
+
   // Identifies a host from its product string; the table is tested in order.
   static IHostKind HostKindFromProductString(const char* productString);
 

@@ -251,6 +251,36 @@ VstIntPtr IEffectVST::SetChunk(VstInt32 index, VstIntPtr length, const void* dat
   return 1;
 }
 
+// The leading decimal number of a text: optional blanks and sign, digits with at most one
+// '.', and an optional exponent. The decimal point is always '.', whatever the process locale;
+// hexadecimal, "inf", "nan" and text that starts with no digit give 0.0, as does an overflow.
+double IEffectVST::ReadDecimal(const char* text) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  double mantissa = 0.0;
+  int exponent = 0, digits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p, ++digits) mantissa = mantissa * 10.0 + (*p - '0');
+  if (*p == '.') {
+    for (++p; *p >= '0' && *p <= '9'; ++p, ++digits, --exponent) mantissa = mantissa * 10.0 + (*p - '0');
+  }
+  if (digits == 0) return 0.0;
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    bool negativeExponent = false;
+    if (*q == '+' || *q == '-') negativeExponent = *q++ == '-';
+    if (*q >= '0' && *q <= '9') {
+      int stated = 0;
+      for (; *q >= '0' && *q <= '9'; ++q) stated = stated < 100000 ? stated * 10 + (*q - '0') : stated;
+      exponent += negativeExponent ? -stated : stated;
+    }
+  }
+  const double value = mantissa * std::pow(10.0, exponent);
+  if (!std::isfinite(value)) return 0.0;
+  return negative ? -value : value;
+}
+
 VstIntPtr IEffectVST::StringToParameter(VstInt32 index, const char* text) {
   IEffectParam* param = GetParam(index);
   if (!param) return 0;
@@ -261,8 +291,7 @@ VstIntPtr IEffectVST::StringToParameter(VstInt32 index, const char* text) {
     if (!param->FindDisplayValue(text, &found)) return 0;
     value = found;
   } else {
-    value = std::strtod(text, nullptr);
-    if (std::isnan(value)) value = 0.0;  // "nan" is no number to set
+    value = ReadDecimal(text);
     if (param->NegateDisplay()) value = -value;
   }
   if (GetEditor()) GetEditor()->ShowParameterValue(index, value, false);

@@ -162,6 +162,7 @@ void IGraphicsWin::DetachFromParent() {
   HWND window = window_;
   window_ = nullptr;
   DestroyWindow(window);
+  RemoveCrashDumpWriter();
   ReleaseClass();
 }
 
