@@ -29,9 +29,11 @@ void IEffectParam::DefineContinuous(const char* name, const char* label, const c
   maximum_ = std::fmax(maximum, minimum + step);  // a range is never shorter than one step
 
   // Decimals needed to show one step; steps like 1/3 never become whole and stop at the limit.
-  double scaled = step;
-  while (scaled != std::floor(scaled) && precision_ < kMaxPrecision) {
-    scaled *= 10.0;
+  // Each trial scales the step afresh and allows a tiny relative error, so the answer is the
+  // same whether or not the machine keeps intermediate products with extra precision.
+  while (precision_ < kMaxPrecision) {
+    const double scaled = step * std::pow(10.0, precision_);
+    if (std::fabs(scaled - std::nearbyint(scaled)) <= 1e-9 * std::fmax(1.0, std::fabs(scaled))) break;
     ++precision_;
   }
   if (shape != 0.0) shape_ = shape;

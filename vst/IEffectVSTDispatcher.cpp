@@ -1,5 +1,6 @@
 // The dispatcher: every host request that is neither audio nor a parameter value.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -241,6 +242,8 @@ VstIntPtr IEffectVST::SetChunk(VstInt32 index, VstIntPtr length, const void* dat
   const int version = ReadChunkHeader(chunk, &position);  // a bare tag leaves position -1
   if (bank && NumPresets() > 0 && version >= kChunkVersion) {
     position = UnserializePresets(chunk, position);
+  } else if (bank && version >= kChunkVersion && position == chunk.Size()) {
+    return 1;  // earlier versions wrote a bank without presets as the bare header: no values
   } else {
     position = ReadState(chunk, position);
     ModifyCurrentPreset(nullptr);
@@ -259,25 +262,14 @@ double IEffectVST::ReadDecimal(const char* text) {
   while (*p == ' ' || *p == '\t') ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
-  double mantissa = 0.0;
-  int exponent = 0, digits = 0;
-  for (; *p >= '0' && *p <= '9'; ++p, ++digits) mantissa = mantissa * 10.0 + (*p - '0');
-  if (*p == '.') {
-    for (++p; *p >= '0' && *p <= '9'; ++p, ++digits, --exponent) mantissa = mantissa * 10.0 + (*p - '0');
-  }
-  if (digits == 0) return 0.0;
-  if (*p == 'e' || *p == 'E') {
-    const char* q = p + 1;
-    bool negativeExponent = false;
-    if (*q == '+' || *q == '-') negativeExponent = *q++ == '-';
-    if (*q >= '0' && *q <= '9') {
-      int stated = 0;
-      for (; *q >= '0' && *q <= '9'; ++q) stated = stated < 100000 ? stated * 10 + (*q - '0') : stated;
-      exponent += negativeExponent ? -stated : stated;
-    }
-  }
-  const double value = mantissa * std::pow(10.0, exponent);
-  if (!std::isfinite(value)) return 0.0;
+  // Only a digit, or a point before a digit, starts a number: that keeps out "inf", "nan"
+  // and a second sign. The conversion itself is the library's correctly rounded one, so the
+  // result does not depend on how the machine rounds intermediate products.
+  const bool startsNumber = (*p >= '0' && *p <= '9') || (*p == '.' && p[1] >= '0' && p[1] <= '9');
+  if (!startsNumber) return 0.0;
+  double value = 0.0;
+  const std::from_chars_result read = std::from_chars(p, p + std::strlen(p), value, std::chars_format::general);
+  if (read.ec != std::errc() || !std::isfinite(value)) return 0.0;
   return negative ? -value : value;
 }
 

@@ -2,6 +2,7 @@
 // files that are foreign, short or damaged without changing anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -121,8 +122,8 @@ TEST_F(ProgramFileTest, FilesWithFewerValuesLoadTheValuesTheyHave) {
   ASSERT_TRUE(Plugin().SaveStateToFile(path.c_str()));
   const auto full = ReadFile();
   auto withCount = [&](int count, std::size_t size) {
-    std::vector<std::uint8_t> bytes(full.begin(), full.begin() + static_cast<long>(size));
-    bytes.resize(size, 0);
+    std::vector<std::uint8_t> bytes(full.begin(), full.begin() + static_cast<long>(std::min(size, full.size())));
+    bytes.resize(size, 0);  // an older, longer file: zero records past ours
     bytes[27] = static_cast<std::uint8_t>(count);
     return bytes;
   };

@@ -20,7 +20,10 @@ class FakeEditorResize : public IEditorResize {
   IControl* AttachToEditor() override { return nullptr; }
   void RestoreOnEditorOpen() override {}
   int ViewStateParamCount() const override { return 7; }
-  IEffectParam* ViewStateParam(int index) override { return index >= 0 && index < 7 ? &params[index] : nullptr; }
+  double ViewStateValue(int index) override { return index >= 0 && index < 7 ? params[index].Value() : 0.0; }
+  void RestoreViewStateValue(int index, double value) override {
+    if (index >= 0 && index < 7) params[index].SetClamped(value);
+  }
   IEffectParam params[7];
 };
 
@@ -127,7 +130,8 @@ TEST_F(StateChunkTest, ChunkRoundTripRestoresAndSendsTheWholeStateOnce) {
 }
 
 TEST_F(StateChunkTest, OlderChunksOf25ValuesStillLoad) {
-  // A chunk as the plug-in wrote it before all 33 parameters were stored: 276 bytes.
+  // A chunk as the plug-in wrote it before all 33 parameters were stored: 276 bytes. Hosts
+  // may hand it back as a program (index 1) or as the bank (index 0).
   IStateChunk old;
   IEffectBase::WriteChunkHeader(old);
   old.PutInt(25);
@@ -136,11 +140,25 @@ TEST_F(StateChunkTest, OlderChunksOf25ValuesStillLoad) {
   for (int i = 0; i < 7; ++i) old.PutDouble(5.0);
   for (int i = 0; i < 25; ++i) old.PutDouble(i == 6 ? 77.0 : 0.0);
   ASSERT_EQ(old.Size(), 276);
-  Param(25).SetValue(3.0);  // "Delay Feedback", which the old chunk lacks
-  EXPECT_EQ(SetChunk(std::vector<std::uint8_t>(old.Data(), old.Data() + old.Size())), 1);
-  EXPECT_EQ(Param(6).Value(), 77.0);
-  EXPECT_EQ(Param(25).Value(), 3.0);  // keeps its current setting
-  EXPECT_EQ(resize.params[0].Value(), 5.0);
+  for (VstInt32 index : {1, 0}) {
+    Param(6).SetValue(1.0);
+    Param(25).SetValue(3.0);  // "Delay Feedback", which the old chunk lacks
+    EXPECT_EQ(SetChunk(std::vector<std::uint8_t>(old.Data(), old.Data() + old.Size()), index), 1) << index;
+    EXPECT_EQ(Param(6).Value(), 77.0) << index;
+    EXPECT_EQ(Param(25).Value(), 3.0) << index;  // keeps its current setting
+    EXPECT_EQ(resize.params[0].Value(), 5.0) << index;
+  }
+}
+
+TEST_F(StateChunkTest, OlderBankWithoutPresetsLoadsAndChangesNothing) {
+  // Earlier versions wrote the bank (index 0) of a plug-in without presets as the header
+  // alone: tag and version, 8 bytes, with no values in it.
+  const auto oldBank = Bytes({IEffectBase::kChunkTag, IEffectBase::kChunkVersion});
+  ASSERT_EQ(oldBank.size(), 8u);
+  Param(6).SetValue(50);
+  EXPECT_EQ(SetChunk(oldBank, 0), 1);
+  EXPECT_EQ(Param(6).Value(), 50.0);
+  EXPECT_TRUE(host.Midi().empty());
 }
 
 TEST_F(StateChunkTest, PartialAndForeignChunks) {
