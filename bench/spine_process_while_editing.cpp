@@ -4,9 +4,13 @@
 // that both see the same machine load. The audio thread calls processReplacing (2 x 512
 // frames) once per millisecond, as a host with short blocks would.
 // Counters, in microseconds: idle_/busy_ p50, p999 (99.9th percentile) and max;
-// ratio_p999 = busy p999 / idle p999; max_over_idle_us = busy max - idle max.
+// ratio_p999 = busy p999 / idle p999; max_over_idle_us = busy max - idle max. The machine's
+// scheduler shows up in the worst case too, so each call also notes whether its thread was
+// switched out during it: *_max_kept_us is the longest call that was not switched out at all,
+// and *_blocked counts calls that gave up the processor themselves (waited on a lock).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -63,17 +67,32 @@ struct Buffers {
   float* outputs[2] = {out0.data(), out1.data()};
 };
 
+struct Timings {
+  std::vector<double> all;   // microseconds per call
+  std::vector<double> kept;  // the calls during which the thread was never switched out
+  long blocked = 0;          // calls during which the thread waited of its own accord
+  long preempted = 0;        // calls during which the scheduler took the processor away
+};
+
 // Calls processReplacing once per millisecond until `count` calls are timed.
-void RunAudio(AEffect* effect, int count, std::vector<double>* microseconds) {
+void RunAudio(AEffect* effect, int count, Timings* timings) {
   Buffers buffers;
   auto next = Clock::now();
   for (int i = 0; i < count; ++i) {
     next += std::chrono::milliseconds(1);
     std::this_thread::sleep_until(next);
+    rusage before{}, after{};
+    getrusage(RUSAGE_THREAD, &before);
     const auto t0 = Clock::now();
     effect->processReplacing(effect, buffers.inputs, buffers.outputs, kFrames);
     const auto t1 = Clock::now();
-    microseconds->push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    getrusage(RUSAGE_THREAD, &after);
+    const double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+    timings->all.push_back(us);
+    const bool blocked = after.ru_nvcsw != before.ru_nvcsw, preempted = after.ru_nivcsw != before.ru_nivcsw;
+    timings->blocked += blocked;
+    timings->preempted += preempted;
+    if (!blocked && !preempted) timings->kept.push_back(us);
   }
 }
 
@@ -121,9 +140,11 @@ void BM_ProcessWhileEditing(benchmark::State& state) {
   effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
   auto* controller = static_cast<QuenMarzelController*>(static_cast<IEffectVST*>(effect->object));
 
-  std::vector<double> idle, busy;
-  idle.reserve(kRounds * kCallsPerPhase);
-  busy.reserve(kRounds * kCallsPerPhase);
+  Timings idle, busy;
+  for (Timings* t : {&idle, &busy}) {
+    t->all.reserve(kRounds * kCallsPerPhase);
+    t->kept.reserve(kRounds * kCallsPerPhase);
+  }
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       std::thread quiet([&] { RunAudio(effect, kCallsPerPhase, &idle); });  // the editor is closed
@@ -147,17 +168,24 @@ void BM_ProcessWhileEditing(benchmark::State& state) {
   DestroyWindow(frame);
   if (eventsReceived == 0) state.SkipWithError("no MIDI reached the host: the commands did not run");
 
-  const double idleP999 = Percentile(idle, 0.999), busyP999 = Percentile(busy, 0.999);
-  const double idleMax = Percentile(idle, 1.0), busyMax = Percentile(busy, 1.0);
-  state.counters["idle_p50_us"] = Percentile(idle, 0.5);
+  const double idleP999 = Percentile(idle.all, 0.999), busyP999 = Percentile(busy.all, 0.999);
+  const double idleMax = Percentile(idle.all, 1.0), busyMax = Percentile(busy.all, 1.0);
+  state.counters["idle_p50_us"] = Percentile(idle.all, 0.5);
   state.counters["idle_p999_us"] = idleP999;
   state.counters["idle_max_us"] = idleMax;
-  state.counters["busy_p50_us"] = Percentile(busy, 0.5);
+  state.counters["busy_p50_us"] = Percentile(busy.all, 0.5);
   state.counters["busy_p999_us"] = busyP999;
   state.counters["busy_max_us"] = busyMax;
   state.counters["ratio_p999"] = busyP999 / idleP999;
   state.counters["max_over_idle_us"] = busyMax - idleMax;
-  state.counters["calls_each"] = static_cast<double>(idle.size());
+  state.counters["idle_max_kept_us"] = Percentile(idle.kept, 1.0);
+  state.counters["busy_max_kept_us"] = Percentile(busy.kept, 1.0);
+  state.counters["kept_max_over_idle_us"] = Percentile(busy.kept, 1.0) - Percentile(idle.kept, 1.0);
+  state.counters["idle_blocked"] = static_cast<double>(idle.blocked);
+  state.counters["busy_blocked"] = static_cast<double>(busy.blocked);
+  state.counters["idle_preempted"] = static_cast<double>(idle.preempted);
+  state.counters["busy_preempted"] = static_cast<double>(busy.preempted);
+  state.counters["calls_each"] = static_cast<double>(idle.all.size());
 }
 BENCHMARK(BM_ProcessWhileEditing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -119,6 +119,16 @@ void QuenMarzelController::ProcessAudio(double** inputs, double** outputs, int f
   }
 }
 
+bool QuenMarzelController::ProcessAudioSingle(float** inputs, float** outputs, int frames) {
+  if (NumInputs() != NumOutputs() || NumInputs() > 2) return false;  // the double path silences the rest
+  for (int c = 0; c < NumInputs(); ++c) {
+    const float* in = inputs[c];
+    float* out = outputs[c];
+    if (in && out && in != out) std::memcpy(out, in, sizeof(float) * static_cast<std::size_t>(frames));
+  }
+  return true;
+}
+
 void QuenMarzelController::QueueState(bool resetToDefaults) {
   ScopedLock lock(this);
   for (const auto& entry : handlers_) {

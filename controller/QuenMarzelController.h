@@ -23,6 +23,8 @@ class QuenMarzelController : public IEffectVST {
   void OnParameterChanged(int index, IParamChangeSource source) override;
   // Pass-through: output 0 gets input 0, output 1 gets input 1.
   void ProcessAudio(double** inputs, double** outputs, int frames) override;
+  // The same copy on the host's single-precision samples, bit for bit.
+  bool ProcessAudioSingle(float** inputs, float** outputs, int frames) override;
 
   // [any thread, plug-in lock not held] Queues every handled parameter's CC message in index
   // order and returns at once; with resetToDefaults each is first put back to its default.

@@ -56,6 +56,10 @@ class IEffectBase {
   virtual void OnParameterChanged(int index, IParamChangeSource source);
   // Pass-through: output j gets input j, outputs without an input get silence.
   virtual void ProcessAudio(double** inputs, double** outputs, int frames);
+  // The single-precision replacing callback may give the host's own buffers to the plug-in,
+  // skipping the conversion to double and back, when the host passes every channel and all
+  // are connected. Returning false (the default) takes the double path instead.
+  virtual bool ProcessAudioSingle(float** /*inputs*/, float** /*outputs*/, int /*frames*/) { return false; }
   virtual void OnEditorOpened() {}
   virtual void OnEditorClosing() {}
   virtual void OnProcessingStateChanged(bool active);

@@ -126,6 +126,7 @@ class IEffectVST : public IEffectBase {
   void SendAllQueuedNow();
   void ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate);
   void ProcessDouble(double** inputs, double** outputs, int frames);
+  bool AllChannelsConnected() const;
   void SetParameter(int index, float value);
   float GetParameter(int index);
 

@@ -67,7 +67,9 @@ void IEffectVST::SendBlockMidi(int frames) {
   int count = 0;
   for (int i = 0; i < throughCount_; ++i) FillMidiEvent(blockEvents_[count++], throughEvents_[i]);
   throughCount_ = 0;
-  if (ccQueue_.TryBeginDrain()) {
+  // An empty queue is left alone: a message queued later keeps at least the spacing from the
+  // last one sent, since the frames carried over only shrink the wait it has already had.
+  if (!ccQueue_.Empty() && ccQueue_.TryBeginDrain()) {
     const int spacing = FramesPerControlChange();
     IMidiMessage message;
     while (nextControlChangeFrame_ < frames && count < kMaxBlockEvents && ccQueue_.Pop(&message)) {

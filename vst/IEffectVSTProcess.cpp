@@ -69,6 +69,7 @@ void IEffectVST::ProcessSingle(float** inputs, float** outputs, int frames, bool
   if (frames <= 0) return;
   // A host that breaks its announced block size gets larger buffers, never a write past them.
   if (frames > BlockSize()) SetMaxBlockSize(frames);
+  if (!accumulate && inputs && outputs && AllChannelsConnected() && ProcessAudioSingle(inputs, outputs, frames)) return;
 
   int hostChannel = 0;
   for (auto& channel : inputs_) {
@@ -103,6 +104,14 @@ void IEffectVST::ProcessSingle(float** inputs, float** outputs, int frames, bool
       DoubleToFloat(source, destination, frames);
     }
   }
+}
+
+bool IEffectVST::AllChannelsConnected() const {
+  for (const auto& channel : inputs_)
+    if (!channel->connected) return false;
+  for (const auto& channel : outputs_)
+    if (!channel->connected) return false;
+  return true;
 }
 
 void IEffectVST::ProcessDouble(double** inputs, double** outputs, int frames) {

@@ -86,7 +86,9 @@ TEST_F(RealHostMidi, DragAndTransmitArriveInsideProcessCallsOneMillisecondApart)
     EXPECT_GE(midi[i].deltaFrames, 0);
     EXPECT_LT(midi[i].deltaFrames, kFrames);
     const long position = midi[i].block * kFrames + midi[i].deltaFrames;
-    if (lastPosition >= 0) EXPECT_GE(position - lastPosition, kFramesPerMillisecond) << "event " << i;
+    if (lastPosition >= 0) {
+      EXPECT_GE(position - lastPosition, kFramesPerMillisecond) << "event " << i;
+    }
     lastPosition = position;
     lastValue[midi[i].bytes[1]] = midi[i].bytes[2];
   }

@@ -167,6 +167,7 @@ TEST_F(EditorResizeTest, HostileViewStateIsKeptWithinSaneSizes) {
 // own: each saved chunk holds a whole view state (run under ThreadSanitizer with -DQMC_TSAN=ON).
 TEST_F(EditorResizeTest, ChunksSavedOnTheHostThreadWhileTheGripDrags) {
   EditorSession session;
+  session.DragGripTo(615, 727);  // the first resize stores the view state
   FakeHost& host = session.Host();
   std::atomic<bool> dragging{true};
   std::atomic<int> wrongWidths{0}, saves{0};
