@@ -52,7 +52,7 @@ void BM_FullRedraw(benchmark::State& state) {
   OpenEditor open;
   for (auto _ : state) {
     {
-      IGraphics::PluginLockScope lock(open.editor);
+      IGraphics::EditorLockScope lock(open.editor);
       open.editor->MarkAllControlsDirty();
     }
     QmcLayerAdvanceClock(8);  // one tick: dirty test, every control painted, presented

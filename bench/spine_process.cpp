@@ -1,6 +1,5 @@
-// Process callbacks side by side with copies of the same samples, in one run: a plain loop
-// (the target's yardstick) and memcpy (the fastest copy, for an unflattering second view).
-// Counters: ratio_to_loop = time(process) / time(plain loop); ratio_to_memcpy likewise.
+// Process callbacks side by side with memcpy of the same samples (the fastest honest copy),
+// in one run. Counter: ratio_to_memcpy = time(process) / time(memcpy).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,48 +21,33 @@ struct Buffers {
 };
 
 template <typename Sample>
-void LoopCopy(Buffers<Sample>& b) {
-  for (int c = 0; c < 2; ++c) {
-    const Sample* in = b.inputs[c];
-    Sample* out = b.outputs[c];
-    for (int i = 0; i < kFrames; ++i) out[i] = in[i];
-  }
-  benchmark::ClobberMemory();
-}
-
-template <typename Sample>
 void MemcpyCopy(Buffers<Sample>& b) {
   for (int c = 0; c < 2; ++c) std::memcpy(b.outputs[c], b.inputs[c], sizeof(Sample) * kFrames);
   benchmark::ClobberMemory();
 }
 
-// Alternates the three in short rounds so that all see the same machine load.
+// Alternates the two in short rounds so that all see the same machine load.
 template <typename Sample, typename Process>
 void CompareWithCopies(benchmark::State& state, Process process) {
   Buffers<Sample> buffers;
   using Clock = std::chrono::steady_clock;
-  Clock::duration processTime{}, loopTime{}, memcpyTime{};
+  Clock::duration processTime{}, memcpyTime{};
   long rounds = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     for (int i = 0; i < kCallsPerRound; ++i) process(buffers);
     const auto t1 = Clock::now();
-    for (int i = 0; i < kCallsPerRound; ++i) LoopCopy(buffers);
-    const auto t2 = Clock::now();
     for (int i = 0; i < kCallsPerRound; ++i) MemcpyCopy(buffers);
-    const auto t3 = Clock::now();
+    const auto t2 = Clock::now();
     processTime += t1 - t0;
-    loopTime += t2 - t1;
-    memcpyTime += t3 - t2;
+    memcpyTime += t2 - t1;
     ++rounds;
   }
   const auto ns = [&](Clock::duration d) {
     return std::chrono::duration<double, std::nano>(d).count() / (kCallsPerRound * static_cast<double>(rounds));
   };
   state.counters["process_ns"] = ns(processTime);
-  state.counters["loop_ns"] = ns(loopTime);
   state.counters["memcpy_ns"] = ns(memcpyTime);
-  state.counters["ratio_to_loop"] = ns(processTime) / ns(loopTime);
   state.counters["ratio_to_memcpy"] = ns(processTime) / ns(memcpyTime);
 }
 

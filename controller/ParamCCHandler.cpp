@@ -44,5 +44,5 @@ void ParamCCHandler::SendCC(IParamChangeSource source) {
   message.status = static_cast<std::uint8_t>(kStatusControlChange + (channel - 1));
   message.data1 = static_cast<std::uint8_t>(ccNumber_);
   message.data2 = static_cast<std::uint8_t>(TruncateToInt(ccValue_));
-  controller_->HandleIncomingMidi(message);
+  controller_->QueueControlChange(message);
 }

@@ -21,8 +21,8 @@ class ParamCCHandler {
   ParamCCHandler(QuenMarzelController* controller, int paramIndex, int low, int high, int ccNumber,
                  std::vector<CCListItem> items);
 
-  // Works out the CC value from the parameter's current value and sends it, unless the
-  // change is a restore or the parameter has no CC number. [plug-in lock held]
+  // Works out the CC value from the parameter's current value and queues it for the unit,
+  // unless the change is a restore or the parameter has no CC number. [plug-in lock held]
   void SendCC(IParamChangeSource source);
 
   double CCValue() const { return ccValue_; }

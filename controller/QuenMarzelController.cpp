@@ -1,12 +1,9 @@
 #include "controller/QuenMarzelController.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 namespace {
-constexpr auto kTransmitPause = std::chrono::milliseconds(1);  // paces the unit between messages
 
 // The unit's own CC values for the settings of each list; not evenly spaced.
 const std::vector<CCListItem> kBypassItems = {{"OFF", 1}, {"ON", 65}};
@@ -70,7 +67,8 @@ void QuenMarzelController::DefineDeviceParameters() {
 
 int QuenMarzelController::TakeNextIndex() {
   const int index = nextParamIndex_++;
-  AppendParam();  // the list grows by one unconfigured record per definition
+  // The core made a record for every host parameter; a definition beyond them appends one.
+  if (index >= NumParams()) AppendParam();
   return index;
 }
 
@@ -121,16 +119,30 @@ void QuenMarzelController::ProcessAudio(double** inputs, double** outputs, int f
   }
 }
 
-void QuenMarzelController::TransmitState(bool resetToDefaults) {
+bool QuenMarzelController::ProcessAudioSingle(float** inputs, float** outputs, int frames) {
+  if (NumInputs() != NumOutputs() || NumInputs() > 2) return false;  // the double path silences the rest
+  for (int c = 0; c < NumInputs(); ++c) {
+    const float* in = inputs[c];
+    float* out = outputs[c];
+    if (in && out && in != out) std::memcpy(out, in, sizeof(float) * static_cast<std::size_t>(frames));
+  }
+  return true;
+}
+
+void QuenMarzelController::QueueState(bool resetToDefaults) {
+  ScopedLock lock(this);
   for (const auto& entry : handlers_) {
-    {
-      ScopedLock lock(this);
-      if (resetToDefaults) {
-        IEffectParam* param = GetParam(entry.first);
-        param->SetClamped(param->DefaultValue());
-      }
-      OnParameterChanged(entry.first, kTransmit);
+    if (resetToDefaults) {
+      IEffectParam* param = GetParam(entry.first);
+      param->SetClamped(param->DefaultValue());
     }
-    std::this_thread::sleep_for(kTransmitPause);
+    OnParameterChanged(entry.first, kTransmit);
   }
 }
+
+void QuenMarzelController::TransmitState(bool resetToDefaults) {
+  QueueState(resetToDefaults);
+  SendWaitingMidiIfIdle();
+}
+
+void QuenMarzelController::OnStateRestored() { QueueState(false); }

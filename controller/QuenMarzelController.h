@@ -23,10 +23,16 @@ class QuenMarzelController : public IEffectVST {
   void OnParameterChanged(int index, IParamChangeSource source) override;
   // Pass-through: output 0 gets input 0, output 1 gets input 1.
   void ProcessAudio(double** inputs, double** outputs, int frames) override;
+  // The same copy on the host's single-precision samples, bit for bit.
+  bool ProcessAudioSingle(float** inputs, float** outputs, int frames) override;
 
-  // [editor thread] Sends every handled parameter in index order, pausing 1 ms after each;
-  // with resetToDefaults each is first put back to its default. Takes the lock per entry.
+  // [any thread, plug-in lock not held] Queues every handled parameter's CC message in index
+  // order and returns at once; with resetToDefaults each is first put back to its default.
+  // The messages leave 1 ms apart from the process callbacks (or at once while audio is
+  // stopped). The editor and the host are not told here: see AnnounceAllParameters.
   void TransmitState(bool resetToDefaults);
+  // [plug-in lock held] A restored chunk queues the whole state once, in table order.
+  void OnStateRestored() override;
 
   // Flips the window between topmost and normal stacking without moving it.
   void ToggleAlwaysOnTop(HWND window);
@@ -51,6 +57,8 @@ class QuenMarzelController : public IEffectVST {
   // The editor, its layout and main menu; its own file, filled in by the editor's code.
   void BuildEditor();
   int TakeNextIndex();
+  // [takes the plug-in lock] The queueing part of TransmitState.
+  void QueueState(bool resetToDefaults);
 
   std::map<int, std::unique_ptr<ParamCCHandler>> handlers_;
   int nextParamIndex_ = 0;

@@ -14,6 +14,7 @@ namespace {
 const char kAboutCaption[] = "Plumvane's QUEN Marzel Controller v1.0.0";
 const char kAboutText[] = "Plumvane's QUEN Marzel Controller v1.0.0\n\nVersion:\t\t1.0.0 (Jan 31 2019)";
 const char kStateFileExtension[] = "fxp";
+const char kLoadFailedCaption[] = "Load Controller State";
 
 IBasicMainMenu* FindMainMenu(IGraphics* editor) {
   for (int i = 0; i < editor->NumControls(); ++i) {
@@ -36,13 +37,23 @@ void QuenMarzelController::RunMenuCommand(int position) {
     }
     case IBasicMainMenu::kInitState:
       TransmitState(true);
+      AnnounceAllParameters();  // the sliders and the host show the defaults too
       break;
     case IBasicMainMenu::kLoadState: {
       std::string fileName;
       std::string folder;
       editor->AskForFile(fileName, kFileOpen, folder, kStateFileExtension);
-      if (!fileName.empty()) LoadStateFromFile(fileName.c_str());
-      // Send what the plug-in holds now, whether or not anything was loaded.
+      if (!fileName.empty()) {
+        std::string refusal;
+        if (!LoadStateFromFile(fileName.c_str(), &refusal)) {
+          // Nothing changed, so nothing is sent; the user learns why.
+          const std::string text = "The controller state was not loaded.\n\n" + refusal;
+          editor->ShowMessageBox(text.c_str(), kLoadFailedCaption, MB_OK | MB_ICONWARNING);
+          break;
+        }
+      }
+      // Send what the plug-in holds now: the loaded values, or the current ones when the
+      // dialog was dismissed.
       TransmitState(false);
       break;
     }

@@ -108,13 +108,18 @@ bool IEffectBase::StateEquals(const IStateChunk& stored, int position) {
   return true;
 }
 
+// The lock covers only the value and the queued CC message; the host is told after it is let
+// go, so a host that blocks in audioMasterAutomate never holds up the audio thread.
 void IEffectBase::ChangeParameterFromEditor(int index, double normalized) {
-  ScopedLock lock(this);
-  IEffectParam* param = GetParam(index);
-  if (!param) return;
-  param->SetFromNormalized(normalized);
+  {
+    ScopedLock lock(this);
+    IEffectParam* param = GetParam(index);
+    if (!param) return;
+    param->SetFromNormalized(normalized);
+    OnParameterChanged(index, kChangeFromEditor);
+  }
   NotifyHostOfParameter(index, normalized);
-  OnParameterChanged(index, kChangeFromEditor);
+  SendWaitingMidiIfIdle();
 }
 
 void IEffectBase::GetHostTimeSignature(int* numerator, int* denominator) {
@@ -132,6 +137,17 @@ void IEffectBase::AttachEditor(IGraphics* editor) {
   }
   for (int i = 0; i < NumParams(); ++i) editor->ShowParameterValue(i, params_[static_cast<std::size_t>(i)].NormalizedValue(), true);
   if (drawContextHolder_) drawContextHolder_->BindToBackBuffer(editor);
+}
+
+void IEffectBase::AnnounceAllParameters() {
+  std::vector<double> normalized;
+  {
+    ScopedLock lock(this);
+    RefreshEditorControls();
+    for (int i = 0; i < firstRunCount_ && i < NumParams(); ++i) normalized.push_back(params_[static_cast<std::size_t>(i)].NormalizedValue());
+  }
+  for (std::size_t i = 0; i < normalized.size(); ++i) NotifyHostOfParameter(static_cast<int>(i), normalized[i]);
+  RefreshHostDisplay();
 }
 
 void IEffectBase::RefreshEditorControls() {

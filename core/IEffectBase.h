@@ -2,12 +2,14 @@
 // the announced audio settings, the editor, and the one lock every entry takes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/CCSendQueue.h"
 #include "core/IEffectParam.h"
 #include "core/IEffectSettings.h"
 #include "core/IMidiMessage.h"
@@ -54,6 +56,10 @@ class IEffectBase {
   virtual void OnParameterChanged(int index, IParamChangeSource source);
   // Pass-through: output j gets input j, outputs without an input get silence.
   virtual void ProcessAudio(double** inputs, double** outputs, int frames);
+  // The single-precision replacing callback may give the host's own buffers to the plug-in,
+  // skipping the conversion to double and back, when the host passes every channel and all
+  // are connected. Returning false (the default) takes the double path instead.
+  virtual bool ProcessAudioSingle(float** /*inputs*/, float** /*outputs*/, int /*frames*/) { return false; }
   virtual void OnEditorOpened() {}
   virtual void OnEditorClosing() {}
   virtual void OnProcessingStateChanged(bool active);
@@ -88,10 +94,21 @@ class IEffectBase {
   virtual void AttachEditor(IGraphics* editor);
   virtual void SetLatencySamples(int samples) { latency_ = samples; }
   virtual bool SendMidiToHost(const IMidiMessage& /*message*/) { return false; }
+  // [any thread, no lock needed] Sends the plug-in's own CC messages that wait in the queue
+  // when no process call will pick them up (suspended, or none for a while); the binding
+  // knows. Callers make it after they let go of the plug-in lock.
+  virtual void SendWaitingMidiIfIdle() {}
+  // [plug-in lock held] A state chunk was read into the parameters (effSetChunk).
+  virtual void OnStateRestored() {}
   virtual void RefreshEditorControls();
   virtual void OnPresetListChanged() {}
   // Resizes and zero-fills every scratch buffer; the same size again changes nothing.
   virtual void SetMaxBlockSize(int frames);
+
+  // ---- Outgoing CC messages. [any thread] Queued, never sent on the caller's thread while
+  // audio runs; the process callbacks send them paced in sample time.
+  void QueueControlChange(const IMidiMessage& message) { ccQueue_.Push(message.status, message.data1, message.data2); }
+  CCSendQueue& ControlChangeQueue() { return ccQueue_; }
 
   // ---- Lock: recursive, so locked operations may call each other on one thread.
   void EnterLock() { lock_.lock(); }
@@ -171,9 +188,14 @@ class IEffectBase {
   int NumPresets() const { return static_cast<int>(presets_.size()); }
 
   // ---- Program files (parameter-list form, big-endian). Both return false and change
-  // nothing for an empty path, an unreadable file or a file that is not ours.
+  // nothing for an empty path, an unreadable file or a file that is not ours; a refused load
+  // says why in refusal. A file with fewer values than the plug-in has loads those it holds.
+  // A load then announces every value (AnnounceAllParameters), so it runs without the lock.
   bool SaveStateToFile(const char* path);
-  bool LoadStateFromFile(const char* path);
+  bool LoadStateFromFile(const char* path, std::string* refusal = nullptr);
+  // [editor thread, plug-in lock not held] Shows every value in the editor and tells the host
+  // each value it knows (audioMasterAutomate), then asks it to re-read them all.
+  void AnnounceAllParameters();
 
  protected:
   // Re-points a disconnected channel at its scratch buffer (null while that is empty).
@@ -182,6 +204,7 @@ class IEffectBase {
 
   std::vector<IChannelConfig> channelConfigs_;
   std::recursive_mutex lock_;
+  CCSendQueue ccQueue_;
   char effectName_[kNameSize] = {};
   char productName_[kNameSize] = {};
   char makerName_[kNameSize] = {};

@@ -2,6 +2,9 @@
 // a big-endian float after a 56-byte header.
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/IEffectBase.h"
 #include "core/TextCopy.h"
@@ -32,8 +35,10 @@ struct FileCloser {
 
 bool IEffectBase::SaveStateToFile(const char* path) {
   if (!path || path[0] == '\0') return false;
-  ScopedLock lock(this);
   IStateChunk file;
+  {
+  // The values are taken under the lock; the file is written after it is let go.
+  ScopedLock lock(this);
   PutBigEndian(file, kChunkMagic);
   PutBigEndian(file, 0);  // byte size: left 0, as readers of this format expect
   PutBigEndian(file, kProgramMagic);
@@ -50,6 +55,7 @@ bool IEffectBase::SaveStateToFile(const char* path) {
     std::memcpy(&bits, &value, 4);
     PutBigEndian(file, bits);
   }
+  }
   if (file.Size() != kHeaderSize + 4 * NumParams()) return false;
 
   std::unique_ptr<std::FILE, FileCloser> out(std::fopen(path, "wb"));
@@ -59,41 +65,72 @@ bool IEffectBase::SaveStateToFile(const char* path) {
   return std::fclose(out.release()) == 0 && written;
 }
 
-bool IEffectBase::LoadStateFromFile(const char* path) {
-  if (!path || path[0] == '\0') return false;
+bool IEffectBase::LoadStateFromFile(const char* path, std::string* refusal) {
+  std::string ignored;
+  std::string& why = refusal ? *refusal : ignored;
+  why.clear();
+  if (!path || path[0] == '\0') {
+    why = "No file was chosen.";
+    return false;
+  }
   std::unique_ptr<std::FILE, FileCloser> in(std::fopen(path, "rb"));
-  if (!in) return false;
+  if (!in) {
+    why = "The file could not be opened.";
+    return false;
+  }
 
-  // Only the header and this plug-in's own values are read; a longer file's rest is ignored,
-  // so a huge file costs no more than a fitting one.
-  const long needed = kValuesOffset + 4L * NumParams();
-  if (std::fseek(in.get(), 0, SEEK_END) != 0) return false;
+  // Only the header and at most this plug-in's own values are read; a longer file's rest is
+  // ignored, so a huge file costs no more than a fitting one.
+  if (std::fseek(in.get(), 0, SEEK_END) != 0) {
+    why = "The file could not be read.";
+    return false;
+  }
   const long fileSize = std::ftell(in.get());
-  if (fileSize < needed) return false;  // also refuses files that end inside the values
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(needed));
+  if (fileSize < kValuesOffset) {
+    why = "The file is too short to be a program file.";
+    return false;
+  }
+  const long wanted = kValuesOffset + 4L * NumParams();
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fileSize < wanted ? fileSize : wanted));
   if (std::fseek(in.get(), 0, SEEK_SET) != 0 ||
       std::fread(bytes.data(), 1, bytes.size(), in.get()) != bytes.size()) {
+    why = "The file could not be read.";
     return false;
   }
   in.reset();
 
   const std::uint8_t* data = bytes.data();
-  if (GetBigEndian(data) != kChunkMagic || GetBigEndian(data + 12) != kFormatVersion ||
-      GetBigEndian(data + 16) != static_cast<std::uint32_t>(uniqueId_) || GetBigEndian(data + 8) != kProgramMagic) {
+  if (GetBigEndian(data) != kChunkMagic || GetBigEndian(data + 8) != kProgramMagic) {
+    why = "The file is not a program file with a list of parameter values.";
     return false;
   }
+  if (GetBigEndian(data + 12) != kFormatVersion) {
+    why = "The program file has a format version this plug-in does not know.";
+    return false;
+  }
+  if (GetBigEndian(data + 16) != static_cast<std::uint32_t>(uniqueId_)) {
+    why = "The program file belongs to another plug-in.";
+    return false;
+  }
+  // Files with fewer values than ours (a host's own, with its parameter count) load the
+  // values they have; the rest keep their settings. Values never come from past the end.
+  const std::uint32_t stored = GetBigEndian(data + 24);
+  const long present = (static_cast<long>(bytes.size()) - kValuesOffset) / 4;
+  const int count = static_cast<int>(stored < static_cast<std::uint32_t>(present) ? stored : present);
   char name[kProgramNameSize + 1] = {};
   std::memcpy(name, data + 28, kProgramNameSize);
 
-  ScopedLock lock(this);
-  for (int i = 0; i < NumParams(); ++i) {
-    const std::uint32_t bits = GetBigEndian(data + kValuesOffset + 4 * i);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    params_[static_cast<std::size_t>(i)].SetFromNormalized(value);
+  {
+    ScopedLock lock(this);
+    for (int i = 0; i < count; ++i) {
+      const std::uint32_t bits = GetBigEndian(data + kValuesOffset + 4 * i);
+      float value;
+      std::memcpy(&value, &bits, 4);
+      params_[static_cast<std::size_t>(i)].SetFromNormalized(value);
+    }
+    ModifyCurrentPreset(name);
+    SelectPreset(currentPreset_);
   }
-  ModifyCurrentPreset(name);
-  SelectPreset(currentPreset_);
-  RefreshHostDisplay();
+  AnnounceAllParameters();
   return true;
 }

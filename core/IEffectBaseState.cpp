@@ -40,10 +40,7 @@ bool IEffectBase::SerializeParams(IStateChunk& chunk) {
   ScopedLock lock(this);
   const int extensionCount = editorResize_ ? editorResize_->ViewStateParamCount() : 0;
   bool ok = chunk.PutInt(firstRunCount_) && chunk.PutInt(secondRunCount_) && chunk.PutInt(extensionCount);
-  for (int i = 0; ok && i < extensionCount; ++i) {
-    IEffectParam* param = editorResize_->ViewStateParam(i);
-    ok = chunk.PutDouble(param ? param->Value() : 0.0);
-  }
+  for (int i = 0; ok && i < extensionCount; ++i) ok = chunk.PutDouble(editorResize_->ViewStateValue(i));
   const int end = firstRunCount_ + secondRunCount_;
   for (int i = 0; ok && i < end; ++i) {
     const IEffectParam* param = GetParam(i);
@@ -69,8 +66,9 @@ int IEffectBase::UnserializeParams(const IStateChunk& chunk, int position) {
   if (editorResize_ && extensionCount > 0) {
     const int own = editorResize_->ViewStateParamCount();
     for (int i = 0; i < own && i < extensionCount && position >= 0; ++i) {
-      IEffectParam* param = editorResize_->ViewStateParam(i);
-      if (param) position = ReadParamValue(chunk, position, param);
+      double value = 0.0;
+      position = chunk.GetDouble(&value, position);
+      editorResize_->RestoreViewStateValue(i, position < 0 ? 0.0 : value);
     }
   }
   for (int i = 0; i < firstRun && i < NumParams() && position >= 0; ++i) {

@@ -29,11 +29,11 @@ void IEffectParam::DefineContinuous(const char* name, const char* label, const c
   maximum_ = std::fmax(maximum, minimum + step);  // a range is never shorter than one step
 
   // Decimals needed to show one step; steps like 1/3 never become whole and stop at the limit.
-  // Each product is stored as a double: the 32-bit x87 build would otherwise keep 80-bit
-  // intermediates, never see 0.01 * 10 * 10 become whole, and show 0.50 as 0.500000.
-  volatile double scaled = step;
-  while (scaled != std::floor(scaled) && precision_ < kMaxPrecision) {
-    scaled = scaled * 10.0;
+  // Each trial scales the step afresh and allows a tiny relative error, so the answer is the
+  // same whether or not the machine keeps intermediate products with extra precision.
+  while (precision_ < kMaxPrecision) {
+    const double scaled = step * std::pow(10.0, precision_);
+    if (std::fabs(scaled - std::nearbyint(scaled)) <= 1e-9 * std::fmax(1.0, std::fabs(scaled))) break;
     ++precision_;
   }
   if (shape != 0.0) shape_ = shape;
@@ -68,11 +68,16 @@ void IEffectParam::AddValueText(int value, const char* text) {
 
 void IEffectParam::SetFromNormalized(double normalized) {
   if (std::isnan(normalized)) return;
+  value_ = PlainValueFor(normalized);
+}
+
+double IEffectParam::PlainValueFor(double normalized) const {
+  if (std::isnan(normalized)) return value_;
   normalized = std::fmin(std::fmax(normalized, 0.0), 1.0);
   double value = PlainFromNormalized(normalized, shape_, minimum_, maximum_);
   // A stepped parameter without a positive step has nothing to round to.
   if (kind_ != kParamDouble && step_ > 0.0) value = std::floor(value / step_ + 0.5) * step_;
-  value_ = value < maximum_ ? value : maximum_;
+  return value < maximum_ ? value : maximum_;
 }
 
 double IEffectParam::NormalizedValue(double plainValue) const {
@@ -112,9 +117,9 @@ void IEffectParam::FormatForHost(double value, bool normalized, char* text, bool
   }
 }
 
-const char* IEffectParam::UnitTextForHost() const {
+const char* IEffectParam::UnitTextForHost(double plainValue) const {
   if (valueTexts_.empty()) return label_;
-  const IValueText* entry = FindValueText(value_);
+  const IValueText* entry = FindValueText(plainValue);
   if (entry && entry->text[0] != '\0') return "";
   return label_;
 }

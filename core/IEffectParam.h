@@ -32,6 +32,8 @@ class IEffectParam {
   // Sets the value from a normalised number. NaN leaves the value as it is; anything outside
   // 0..1 (infinities included) counts as the nearer end.
   void SetFromNormalized(double normalized);
+  // The plain value SetFromNormalized would set, without setting it.
+  double PlainValueFor(double normalized) const;
   double NormalizedValue() const { return NormalizedValue(value_); }
   double NormalizedValue(double plainValue) const;
   // Sets the plain value limited to the range, without rounding. NaN leaves the value.
@@ -41,7 +43,8 @@ class IEffectParam {
   // normalised or plain; value texts replace the number when useValueTexts is set.
   void FormatForHost(double value, bool normalized, char* text, bool useValueTexts) const;
   // The label to show beside the current value: empty when a value text already says it all.
-  const char* UnitTextForHost() const;
+  const char* UnitTextForHost() const { return UnitTextForHost(value_); }
+  const char* UnitTextForHost(double plainValue) const;
   // Maps a display text back to its value (exact, case-sensitive); false when none matches.
   bool FindDisplayValue(const char* text, int* value) const;
 

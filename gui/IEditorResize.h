@@ -3,7 +3,6 @@
 #pragma once
 
 class IControl;
-class IEffectParam;
 class IGraphics;
 struct IBounds;
 
@@ -15,8 +14,13 @@ class IEditorResize {
   // core uses: effEditOpen.
   virtual void RestoreOnEditorOpen() = 0;
   // core uses: the state chunk stores these values after the counts (7 in this product).
+  // The editor's thread rewrites them during a resize while the host's thread saves or
+  // restores a chunk, so they are read and written only through these calls, which hold the
+  // extension's own lock. Restoring limits the value to its range; an index out of range
+  // reads 0.0 and restores nothing.
   virtual int ViewStateParamCount() const = 0;
-  virtual IEffectParam* ViewStateParam(int index) = 0;
+  virtual double ViewStateValue(int index) = 0;
+  virtual void RestoreViewStateValue(int index, double value) = 0;
 
   // editor uses: the dirty test scales design rectangles by the current scale; while a fast
   // resize commits, the draw pass paints only this backdrop over the whole editor.

@@ -64,9 +64,16 @@ IEditorResizeControl::IEditorResizeControl(IEffectBase* plugin, IGraphics* edito
 
 IEditorResizeControl::~IEditorResizeControl() = default;
 
-IEffectParam* IEditorResizeControl::ViewStateParam(int index) {
-  if (index < 0 || index >= kViewStateParamCount) return nullptr;
-  return &viewState_[static_cast<std::size_t>(index)];
+double IEditorResizeControl::ViewStateValue(int index) {
+  if (index < 0 || index >= kViewStateParamCount) return 0.0;
+  std::lock_guard<std::mutex> hold(viewStateLock_);
+  return viewState_[static_cast<std::size_t>(index)].Value();
+}
+
+void IEditorResizeControl::RestoreViewStateValue(int index, double value) {
+  if (index < 0 || index >= kViewStateParamCount) return;
+  std::lock_guard<std::mutex> hold(viewStateLock_);
+  viewState_[static_cast<std::size_t>(index)].SetClamped(value);
 }
 
 IControl* IEditorResizeControl::AttachToEditor() {
@@ -141,7 +148,7 @@ void IEditorResizeControl::RestoreOnEditorOpen() {
   const int previousHeight = windowHeight_;
   if (!restored_) {
     auto stored = [this](int index, double& target) {
-      const double value = viewState_[static_cast<std::size_t>(index)].Value();
+      const double value = ViewStateValue(index);
       if (value > -0.5) target = value;
     };
     double mode = -1.0;
@@ -187,6 +194,7 @@ void IEditorResizeControl::StoreViewState() {
   const double values[kViewStateParamCount] = {static_cast<double>(viewMode_), unscaledWidth_, unscaledHeight_,
                                                limits.minimumWidth, limits.maximumWidth,
                                                limits.minimumHeight, limits.maximumHeight};
+  std::lock_guard<std::mutex> hold(viewStateLock_);
   for (int i = 0; i < kViewStateParamCount; ++i) {
     viewState_[static_cast<std::size_t>(i)].SetValue(LimitViewValue(values[i]));
   }

@@ -10,6 +10,7 @@
 // pointer events and ApplyWindowSize on the editor's thread. Owned by the editor as a control.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,8 @@ class IEditorResizeControl : public IControl, public IEditorResize {
   IControl* AttachToEditor() override;
   void RestoreOnEditorOpen() override;
   int ViewStateParamCount() const override { return kViewStateParamCount; }
-  IEffectParam* ViewStateParam(int index) override;
+  double ViewStateValue(int index) override;
+  void RestoreViewStateValue(int index, double value) override;
   double CurrentScale() const override { return scale_; }
   bool IsCommitting() const override { return committing_; }
   void FillCommitBackdrop(IGraphics* editor, const IBounds& area) override;
@@ -129,6 +131,7 @@ class IEditorResizeControl : public IControl, public IEditorResize {
   int windowWidth_;
   int windowHeight_;
   LayoutRect gripDesign_;
+  std::mutex viewStateLock_;  // guards viewState_, shared with the host's thread
   std::vector<IEffectParam> viewState_;
   Options options_;
   bool restored_ = false;

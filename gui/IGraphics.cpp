@@ -94,6 +94,23 @@ void IGraphics::ShowParameterValue(int index, double value, bool normalized) {
     double clamped = value < lo ? lo : (value > hi ? hi : value);
     value = hi > lo ? std::pow((clamped - lo) / (hi - lo), 1.0 / param->Shape()) : 0.0;
   }
+  std::unique_lock<std::recursive_mutex> lock(controlsLock_, std::try_to_lock);
+  if (lock.owns_lock()) {
+    if (index >= 0 && index < kMaxWaitingValues) waitingValues_[index].waiting.store(false);
+    ApplyValueToControls(index, value);
+  } else if (index >= 0 && index < kMaxWaitingValues) {
+    waitingValues_[index].normalized.store(value);
+    waitingValues_[index].waiting.store(true);
+  }
+}
+
+void IGraphics::ApplyWaitingValues() {
+  for (int i = 0; i < kMaxWaitingValues; ++i) {
+    if (waitingValues_[i].waiting.exchange(false)) ApplyValueToControls(i, waitingValues_[i].normalized.load());
+  }
+}
+
+void IGraphics::ApplyValueToControls(int index, double value) {
   for (IControl* control : controls_) {
     if (control->ParamIndex() == index) control->TakeValueFromPlugin(value);
     const auto& aux = control->AuxParams();
@@ -298,26 +315,24 @@ std::string IGraphics::FormatValueForEntry(const IEffectParam& param) {
   return text;
 }
 
-// ---- the plug-in lock on the window thread ----
+// ---- the editor lock on the window thread ----
 
-IGraphics::PluginLockScope::PluginLockScope(IGraphics* editor) : editor_(editor) {
-  if (editor_->plugin_ == nullptr) return;
-  editor_->plugin_->EnterLock();
+IGraphics::EditorLockScope::EditorLockScope(IGraphics* editor) : editor_(editor) {
+  editor_->controlsLock_.lock();
   ++editor_->lockDepth_;
 }
 
-IGraphics::PluginLockScope::~PluginLockScope() {
-  if (editor_->plugin_ == nullptr) return;
+IGraphics::EditorLockScope::~EditorLockScope() {
   --editor_->lockDepth_;
-  editor_->plugin_->LeaveLock();
+  editor_->controlsLock_.unlock();
 }
 
 IGraphics::UnlockedScope::UnlockedScope(IGraphics* editor) : editor_(editor), released_(editor->lockDepth_) {
-  for (int i = 0; i < released_; ++i) editor_->plugin_->LeaveLock();
+  for (int i = 0; i < released_; ++i) editor_->controlsLock_.unlock();
   editor_->lockDepth_ = 0;
 }
 
 IGraphics::UnlockedScope::~UnlockedScope() {
-  for (int i = 0; i < released_; ++i) editor_->plugin_->EnterLock();
+  for (int i = 0; i < released_; ++i) editor_->controlsLock_.lock();
   editor_->lockDepth_ = released_;
 }

@@ -4,16 +4,19 @@
 // SEAM: the plug-in core and the VST binding call only the members marked "core uses";
 // their names and signatures are fixed.
 //
-// Threads: event entries, the dirty test and the draw pass run on the editor window's thread;
-// ShowParameterValue comes from any host thread with the plug-in lock held. The window thread
-// holds the plug-in lock too while it touches control values and flags (PluginLockScope), and
-// lets go of it around host gestures and modal loops (UnlockedScope), so neither side ever sees
-// a half-updated control and the audio thread is never held up by a menu or dialog.
+// Threads: event entries, the dirty test and the draw pass run on the editor window's thread
+// and hold the editor's own lock (EditorLockScope), never the plug-in lock, so the audio
+// thread never waits for a paint or a drag step. ShowParameterValue comes from any host
+// thread: it updates the controls when the editor lock is free and otherwise leaves the value
+// for the next timer tick, so a host thread never waits for the editor either. The lock is let
+// go around host gestures and modal loops (UnlockedScope).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -86,8 +89,14 @@ class IGraphics {
   int FrameRate() const { return frameRate_; }
   IEffectBase* Plugin() const { return plugin_; }
 
-  // core uses: host automation and state restores hand values to the controls.
+  // core uses: host automation and state restores hand values to the controls. [any thread;
+  // never waits for the editor lock]
   void ShowParameterValue(int index, double value, bool normalized);
+  // [editor thread, editor lock held] Hands the values left while the editor was busy to the
+  // controls; the timer tick calls it.
+  void ApplyWaitingValues();
+  // Values for parameter indexes from kMaxWaitingValues on are shown only when the lock is free.
+  static constexpr int kMaxWaitingValues = 128;
   // core uses: AttachEditor.
   void CreateBackBuffer();
   void AttachControl(IControl* control);  // core uses: appends the resize grip
@@ -131,18 +140,18 @@ class IGraphics {
   bool DrawDirtyControls(const IBounds& area);
   int FindControlAt(int x, int y);
 
-  // Holds the plug-in lock on the window thread while controls are touched.
-  class PluginLockScope {
+  // Holds the editor lock on the window thread while controls are touched.
+  class EditorLockScope {
    public:
-    explicit PluginLockScope(IGraphics* editor);
-    ~PluginLockScope();
-    PluginLockScope(const PluginLockScope&) = delete;
-    PluginLockScope& operator=(const PluginLockScope&) = delete;
+    explicit EditorLockScope(IGraphics* editor);
+    ~EditorLockScope();
+    EditorLockScope(const EditorLockScope&) = delete;
+    EditorLockScope& operator=(const EditorLockScope&) = delete;
 
    private:
     IGraphics* editor_;
   };
-  // Lets go of every level of the plug-in lock this thread took through PluginLockScope, for
+  // Lets go of every level of the editor lock this thread took through EditorLockScope, for
   // a host call or a modal loop, and takes them back afterwards.
   class UnlockedScope {
    public:
@@ -176,7 +185,15 @@ class IGraphics {
   bool cursorHidden_ = false;
   int savedCursorX_ = -1;
   int savedCursorY_ = -1;
-  int lockDepth_ = 0;  // levels of the plug-in lock the window thread holds through scopes
+  // Guards the controls' values and flags between the window thread and host threads.
+  std::recursive_mutex controlsLock_;
+  int lockDepth_ = 0;  // levels of the editor lock the window thread holds through scopes
+  struct WaitingValue {
+    std::atomic<double> normalized{0.0};
+    std::atomic<bool> waiting{false};
+  };
+  WaitingValue waitingValues_[kMaxWaitingValues];
+  void ApplyValueToControls(int index, double normalized);
   // While a draw pass runs, fills stop at the redrawn rectangle: only it is presented, and
   // whatever lies outside is repainted by the pass that presents it.
   IBounds drawClip_;

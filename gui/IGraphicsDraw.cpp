@@ -6,6 +6,7 @@
 
 #include "gui/FontCache.h"
 #include "gui/IGraphics.h"
+#include "raster/FontStateLock.h"
 #include "raster/GFX_CachedFont.h"
 #include "raster/GFX_SysBitmap.h"
 #include "raster/RasterOps.h"
@@ -100,6 +101,9 @@ bool IGraphics::DrawTextInBounds(ITextStyle& style, const char* text, IBounds& b
   if (text == nullptr || text[0] == '\0') return true;
   GFX_IFont* font = style.font != nullptr ? style.font : FindFont(style);
   if (font == nullptr) return false;
+  // The font is shared with other editors and instances: its colour and text stay ours only
+  // while the text lock is held.
+  std::lock_guard<std::recursive_mutex> hold(FontStateLock());
   font->SetInkColour(style.colour.Packed());
   uint32_t format = kTextSingleLineCentred;
   if (style.colour.alpha != 255) format |= kTextInkAlpha;

@@ -78,11 +78,14 @@ bool VOZSliderControl::Paint(IGraphics* editor) {
 
   IEffectParam* param = plugin_ != nullptr ? plugin_->GetParam(paramIndex_) : nullptr;
   if (param != nullptr) {
+    // The text follows the slider's own value, which the host's threads hand over through the
+    // editor: the parameter itself may be changing on another thread while this paints.
+    const double plain = param->PlainValueFor(value_);
     char display[IEffectParam::kTextSize] = {0};
-    param->FormatForHost(param->Value(), false, display, true);
+    param->FormatForHost(plain, false, display, true);
     valueText_ = display;
     valueText_ += ' ';
-    const char* unit = param->UnitTextForHost();
+    const char* unit = param->UnitTextForHost(plain);
     if (unit != nullptr) valueText_ += unit;
     IBounds valueArea = valueArea_;
     editor->DrawTextInBounds(textStyle_, valueText_.c_str(), valueArea, false);

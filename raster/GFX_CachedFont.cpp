@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "raster/FontStateLock.h"
 #include "raster/GFX_SysBitmap.h"
 #include "raster/PixelBlend.h"
 #include "raster/RasterOps.h"
@@ -175,9 +176,23 @@ void WalkLines(const char* text, int32_t length, uint32_t format, int32_t lineAd
 }
 }  // namespace
 
-GFX_CachedFont::GFX_CachedFont() { ++liveFonts; }
+using TextHold = std::lock_guard<std::recursive_mutex>;
+
+// Made when the module loads, before any font exists, so it is destroyed after every font
+// that process-wide caches delete at exit or unload.
+namespace {
+std::recursive_mutex fontStateLock;
+}  // namespace
+
+std::recursive_mutex& FontStateLock() { return fontStateLock; }
+
+GFX_CachedFont::GFX_CachedFont() {
+  TextHold hold(FontStateLock());
+  ++liveFonts;
+}
 
 GFX_CachedFont::~GFX_CachedFont() {
+  TextHold hold(FontStateLock());
   if ((fontFlags_ & FontOwnsHandle) && fontHandle_) DeleteObject(fontHandle_);
   if (--liveFonts == 0) {
     delete glyphBitmap;
@@ -186,11 +201,21 @@ GFX_CachedFont::~GFX_CachedFont() {
   }
 }
 
-GFX_SysBitmap* GFX_CachedFont::SharedGlyphBitmap() { return glyphBitmap; }
-GFX_SysBitmap* GFX_CachedFont::SharedTextBitmap() { return textBitmap; }
-int GFX_CachedFont::LiveFontCount() { return liveFonts; }
+GFX_SysBitmap* GFX_CachedFont::SharedGlyphBitmap() {
+  TextHold hold(FontStateLock());
+  return glyphBitmap;
+}
+GFX_SysBitmap* GFX_CachedFont::SharedTextBitmap() {
+  TextHold hold(FontStateLock());
+  return textBitmap;
+}
+int GFX_CachedFont::LiveFontCount() {
+  TextHold hold(FontStateLock());
+  return liveFonts;
+}
 
 bool GFX_CachedFont::RunningUnderWine() {
+  TextHold hold(FontStateLock());
   if (wineAnswer < 0) {
     HKEY key = nullptr;
     wineAnswer = RegOpenKeyA(HKEY_LOCAL_MACHINE, "Software\\Wine", &key) == ERROR_SUCCESS;
@@ -199,9 +224,13 @@ bool GFX_CachedFont::RunningUnderWine() {
   return wineAnswer == 1;
 }
 
-void GFX_CachedFont::ForgetWineAnswer() { wineAnswer = -1; }
+void GFX_CachedFont::ForgetWineAnswer() {
+  TextHold hold(FontStateLock());
+  wineAnswer = -1;
+}
 
 void GFX_CachedFont::AdoptGdiFont(HFONT font, int32_t flags) {
+  TextHold hold(FontStateLock());
   if ((fontFlags_ & FontOwnsHandle) && fontHandle_ && fontHandle_ != font) DeleteObject(fontHandle_);
   fontFlags_ = flags;
   fontHandle_ = font;
@@ -221,16 +250,27 @@ void GFX_CachedFont::AdoptGdiFont(HFONT font, int32_t flags) {
 }
 
 PackedColour GFX_CachedFont::SetInkColour(PackedColour colour) {
+  TextHold hold(FontStateLock());
   return std::exchange(inkColour_, colour);
 }
 PackedColour GFX_CachedFont::SetPaperColour(PackedColour colour) {
+  TextHold hold(FontStateLock());
   return std::exchange(paperColour_, colour);
 }
 PackedColour GFX_CachedFont::SetOutlineColour(PackedColour colour) {
+  TextHold hold(FontStateLock());
   return std::exchange(outlineColour_, colour);
 }
-int32_t GFX_CachedFont::SetPaperMode(int32_t mode) { return std::exchange(paperMode_, mode); }
+int32_t GFX_CachedFont::SetPaperMode(int32_t mode) {
+  TextHold hold(FontStateLock());
+  return std::exchange(paperMode_, mode);
+}
+PackedColour GFX_CachedFont::InkColour() {
+  TextHold hold(FontStateLock());
+  return inkColour_;
+}
 void GFX_CachedFont::SetCompositing(int32_t mode, float opacity) {
+  TextHold hold(FontStateLock());
   compositingMode_ = mode;
   compositingOpacity_ = opacity;
 }
@@ -245,6 +285,7 @@ bool GFX_CachedFont::UsesGdiOutput(uint32_t format) const {
 int32_t GFX_CachedFont::RenderText(GFX_IBitmap* bitmap, const char* text, int32_t length,
                                    IBounds* rect, uint32_t format) {
   if (!rect || (!bitmap && !(format & DT_CALCRECT))) return 0;
+  TextHold hold(FontStateLock());
   length = EffectiveLength(text, length);
   if (UsesGdiOutput(format)) return RenderWithGdi(bitmap, text ? text : "", length, rect, format);
   if (format & DT_CALCRECT) return MeasureFromCache(text, length, rect, format);
@@ -358,6 +399,7 @@ GFX_CachedFont::InkBox& GFX_CachedFont::InkOf(const GlyphRecord* glyph) {
 
 const uint8_t* GFX_CachedFont::CachedCoverage(int32_t code, GlyphRecord* record) {
   if (code < 0 || code > 0xFFFF) return nullptr;
+  TextHold hold(FontStateLock());
   GlyphRecord* glyph = FindCachedGlyph(static_cast<uint16_t>(code));
   if (!glyph || glyph->pixelOffset <= 0) return nullptr;
   if (record) *record = *glyph;
@@ -495,6 +537,7 @@ int32_t GFX_CachedFont::DrawFromCache(GFX_IBitmap* bitmap, const char* text, int
 bool GFX_CachedFont::DrawGlyph(GFX_IBitmap* bitmap, int32_t code, int32_t x, int32_t y,
                                const IBounds& clip) {
   if (!bitmap || !bitmap->PixelData() || code < 0 || code > 0xFFFF) return false;
+  TextHold hold(FontStateLock());
   GlyphRecord* glyph = FindCachedGlyph(static_cast<uint16_t>(code));
   if (!glyph || glyph->pixelOffset <= 0) return false;
   int64_t left = int64_t(x) - glyph->leftOffset, top = y;

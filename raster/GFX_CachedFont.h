@@ -1,6 +1,7 @@
 // A GDI font that draws text through GDI where it can and otherwise from its own glyph cache:
 // each character is rendered once into an 8-bit coverage map and then blended by us.
-// All text work happens on the editor's drawing thread: nothing here takes a lock.
+// Fonts and their shared scratch bitmaps are used from every editor's thread and from the
+// host's thread: each public member holds FontStateLock() while it runs.
 #pragma once
 
 #include <vector>
@@ -24,7 +25,7 @@ class GFX_CachedFont : public GFX_IFont {
   void SetCompositing(int32_t mode, float opacity) override;
   int32_t RenderText(GFX_IBitmap* bitmap, const char* text, int32_t length, IBounds* rect,
                      uint32_t format) override;
-  PackedColour InkColour() override { return inkColour_; }
+  PackedColour InkColour() override;
   HFONT GdiFontHandle() override { return fontHandle_; }
   int32_t LineHeight() override { return lineHeight_; }
   // Blends one cached glyph with its pen position at (x, y); false when the glyph is not

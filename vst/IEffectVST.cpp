@@ -34,7 +34,8 @@ constexpr std::int32_t FourCharCode(char a, char b, char c, char d) {
 
 IEffectSettings IEffectVST::ProductSettings() {
   IEffectSettings settings;
-  settings.hostParamCount = 25;
+  // Every device setting is a host parameter; indexes 0-24 keep the meaning hosts saved.
+  settings.hostParamCount = 33;
   settings.presetCount = 0;
   settings.channelIO = "1-1 2-2";
   settings.effectName = "Plumvane's QUEN Marzel Controller v1.0.0";
@@ -45,7 +46,7 @@ IEffectSettings IEffectVST::ProductSettings() {
   settings.makerId = FourCharCode('P', 'L', 'M', 'V');
   settings.latency = 0;
   settings.midi = true;
-  settings.stateAsChunk = false;
+  settings.stateAsChunk = true;  // the whole state travels with the project as one chunk
   settings.instrument = false;
   return settings;
 }

@@ -3,8 +3,27 @@
 // It only translates; all behaviour lives in IEffectBase and the plug-in above it.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+
 #include "core/IEffectBase.h"
 #include "vst/VstAbi.h"
+
+class IEffectVST;
+
+// Counts a host call as in flight for its whole duration; once effClose has begun, new calls
+// find no plug-in and do nothing.
+class CallGate {
+ public:
+  explicit CallGate(AEffect* effect);
+  ~CallGate();
+  CallGate(const CallGate&) = delete;
+  CallGate& operator=(const CallGate&) = delete;
+  IEffectVST* Plugin() const { return plugin_; }
+
+ private:
+  IEffectVST* plugin_ = nullptr;
+};
 
 class IEffectVST : public IEffectBase {
  public:
@@ -50,12 +69,31 @@ class IEffectVST : public IEffectBase {
   void PrepareForHost() override;
   void AttachEditor(IGraphics* editor) override;
   void SetLatencySamples(int samples) override;
+  // Incoming MIDI passes through here: kept for the next process call, which sends it with
+  // its own delta frames; sent at once while no process call would (suspended or idle).
   bool SendMidiToHost(const IMidiMessage& message) override;
+  void SendWaitingMidiIfIdle() override;
+
+  // No process call for this long counts as stopped audio: queued CC messages then leave from
+  // the editor's timer or the calling thread instead.
+  static constexpr std::chrono::milliseconds kIdleAfter{100};
+  // At most this many events leave in one process call.
+  static constexpr int kMaxThroughEvents = 256;
+  static constexpr int kMaxBlockEvents = kMaxThroughEvents + CCSendQueue::kNumbers;
+  // Frames between two CC messages at the current sample rate: one millisecond, rounded up.
+  int FramesPerControlChange() const;
+  bool IsSuspended() const { return suspended_.load(std::memory_order_relaxed); }
+  // True while queued CC messages would wait for a process call.
+  bool AudioIsRunning() const;
+  int CallsInFlight() const { return callsInFlight_.load(); }
 
   const ERect& EditRect() const { return editRect_; }
   unsigned HostExtensionFlags() const { return hostExtensions_; }
   const VstSpeakerArrangement& InputArrangement() const { return inputArrangement_; }
   const VstSpeakerArrangement& OutputArrangement() const { return outputArrangement_; }
+
+  // effString2Parameter's number reading: decimal only, independent of the locale.
+  static double ReadDecimal(const char* text);
 
   // Identifies a host from its product string; the table is tested in order.
   static IHostKind HostKindFromProductString(const char* productString);
@@ -74,6 +112,8 @@ class IEffectVST : public IEffectBase {
 
   // [plug-in lock held]
   VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+  // [editor lock held, plug-in lock not held] effEditGetRect, effEditOpen, effEditClose.
+  VstIntPtr DispatchEditor(VstInt32 opcode, void* ptr);
   VstIntPtr GetChunk(VstInt32 index, void* ptr);
   VstIntPtr SetChunk(VstInt32 index, VstIntPtr length, const void* data);
   VstIntPtr StringToParameter(VstInt32 index, const char* text);
@@ -82,8 +122,14 @@ class IEffectVST : public IEffectBase {
   VstIntPtr VendorSpecific(VstInt32 subCode, VstIntPtr paramIndex, void* ptr, float opt);
   VstIntPtr CanDo(const char* text);
   void ProcessEvents(const VstEvents* events);
+  // [audio thread, plug-in lock held] Hands the block's events to the host in one call:
+  // incoming MIDI kept since the last block and queued CC messages paced 1 ms apart.
+  void SendBlockMidi(int frames);
+  // Sends everything queued at once, spaced 1 ms apart by delta frames from 0.
+  void SendAllQueuedNow();
   void ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate);
   void ProcessDouble(double** inputs, double** outputs, int frames);
+  bool AllChannelsConnected() const;
   void SetParameter(int index, float value);
   float GetParameter(int index);
 
@@ -102,4 +148,19 @@ class IEffectVST : public IEffectBase {
   IStateChunk programChunk_{IStateChunk::kStateGranularity};
   IStateChunk bankChunk_{IStateChunk::kStateGranularity};
   AEffect effect_ = {};
+
+  // Outgoing MIDI. Through events are guarded by the plug-in lock; the pacing counter and the
+  // block buffers belong to whoever holds the queue's drain.
+  IMidiMessage throughEvents_[kMaxThroughEvents] = {};
+  int throughCount_ = 0;
+  VstMidiEvent blockEvents_[kMaxBlockEvents] = {};
+  VstEventList<kMaxBlockEvents> blockList_ = {};
+  int nextControlChangeFrame_ = 0;  // from the start of the next block
+  std::atomic<bool> suspended_{true};
+  std::atomic<std::int64_t> lastProcessTicks_{0};  // steady clock, 0 until the first call
+
+  // effClose waits until no other call is inside the instance.
+  friend class CallGate;
+  std::atomic<int> callsInFlight_{0};
+  std::atomic<bool> closing_{false};
 };

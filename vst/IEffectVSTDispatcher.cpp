@@ -1,9 +1,11 @@
 // The dispatcher: every host request that is neither audio nor a parameter value.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "core/TextCopy.h"
 #include "core/Trace.h"
@@ -11,21 +13,52 @@
 #include "gui/IGraphics.h"
 #include "vst/IEffectVST.h"
 
-// [any host thread] effClose releases the lock before the object goes; everything else runs
-// under the plug-in lock.
+CallGate::CallGate(AEffect* effect) {
+  IEffectVST* plugin = IEffectVST::FromEffect(effect);
+  if (!plugin) return;
+  plugin->callsInFlight_.fetch_add(1);
+  if (plugin->closing_.load()) {
+    plugin->callsInFlight_.fetch_sub(1);
+    return;
+  }
+  plugin_ = plugin;
+}
+
+CallGate::~CallGate() {
+  if (plugin_) plugin_->callsInFlight_.fetch_sub(1);
+}
+
+// [any host thread] Everything but effClose runs under the plug-in lock. effClose first turns
+// new calls away, then waits until every call already inside (running, or waiting for the
+// lock) has left, and only then destroys the instance.
 VstIntPtr VSTCALLBACK IEffectVST::DispatcherProc(AEffect* effect, VstInt32 opcode, VstInt32 index,
                                                  VstIntPtr value, void* ptr, float opt) {
-  IEffectVST* plugin = FromEffect(effect);
-  if (!plugin) return 0;
   if (opcode == effClose) {
-    plugin->EnterLock();  // waits for a call still running on another thread
+    IEffectVST* plugin = FromEffect(effect);
+    if (!plugin || plugin->closing_.exchange(true)) return 0;
+    while (plugin->callsInFlight_.load() > 0) std::this_thread::yield();
+    plugin->EnterLock();
     plugin->LeaveLock();
+    if (plugin->ccQueue_.TryBeginDrain()) plugin->SendAllQueuedNow();  // nothing waits forever
     effect->object = nullptr;
     delete plugin;
     return 0;
   }
-  ScopedLock lock(plugin);
-  return plugin->Dispatch(opcode, index, value, ptr, opt);
+  CallGate gate(effect);
+  IEffectVST* plugin = gate.Plugin();
+  if (!plugin) return 0;
+  if (opcode == effEditOpen || opcode == effEditClose || opcode == effEditGetRect) {
+    // Window work (creation, a stored scale read from its file, the host's size call) holds
+    // the editor's lock only, so audio never waits for it.
+    return plugin->DispatchEditor(opcode, ptr);
+  }
+  VstIntPtr result;
+  {
+    ScopedLock lock(plugin);
+    result = plugin->Dispatch(opcode, index, value, ptr, opt);
+  }
+  plugin->SendWaitingMidiIfIdle();
+  return result;
 }
 
 VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
@@ -73,23 +106,20 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       OnAudioSettingsChanged();
       return 0;
     case effMainsChanged:
+      suspended_.store(value == 0);
+      if (value == 0) {
+        // Through events kept for a block that will not come now go out at once.
+        const int kept = throughCount_;
+        throughCount_ = 0;
+        for (int i = 0; i < kept; ++i) SendMidiToHost(throughEvents_[i]);
+      }
       OnProcessingStateChanged(value != 0);
       if (value == 0) OnAudioSettingsChanged();
       return 0;
     case effEditGetRect:
-      if (!ptr || !GetEditor()) return 0;
-      *static_cast<ERect**>(ptr) = &editRect_;
-      return 1;
     case effEditOpen:
-      if (!GetEditor() || !GetEditor()->AttachToParent(ptr)) return 0;
-      OnEditorOpened();
-      if (GetEditorResize()) GetEditorResize()->RestoreOnEditorOpen();
-      return 1;
     case effEditClose:
-      if (!GetEditor()) return 0;
-      OnEditorClosing();
-      GetEditor()->DetachFromParent();
-      return 1;
+      return DispatchEditor(opcode, ptr);
     case effEditIdle:
       return 0;
     case effIdentify:
@@ -160,13 +190,38 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
   }
 }
 
+VstIntPtr IEffectVST::DispatchEditor(VstInt32 opcode, void* ptr) {
+  IGraphics* editor = GetEditor();
+  if (!editor) return 0;
+  IGraphics::EditorLockScope lock(editor);
+  switch (opcode) {
+    case effEditGetRect:
+      if (!ptr) return 0;
+      *static_cast<ERect**>(ptr) = &editRect_;
+      return 1;
+    case effEditOpen:
+      if (!editor->AttachToParent(ptr)) return 0;
+      OnEditorOpened();
+      if (GetEditorResize()) GetEditorResize()->RestoreOnEditorOpen();
+      return 1;
+    case effEditClose:
+      OnEditorClosing();
+      editor->DetachFromParent();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 VstIntPtr IEffectVST::GetChunk(VstInt32 index, void* ptr) {
   if (!ptr) return 0;
+  // Hosts that store chunks mostly ask for the bank (index 0). With no presets there is no
+  // bank to write, so both kinds carry the state record.
   const bool bank = index == 0;
   IStateChunk& chunk = bank ? bankChunk_ : programChunk_;
   WriteChunkHeader(chunk);
   bool ok;
-  if (bank) {
+  if (bank && NumPresets() > 0) {
     ModifyCurrentPreset(nullptr);
     ok = SerializePresets(chunk);
   } else {
@@ -189,15 +244,37 @@ VstIntPtr IEffectVST::SetChunk(VstInt32 index, VstIntPtr length, const void* dat
 
   int position = 0;
   const int version = ReadChunkHeader(chunk, &position);  // a bare tag leaves position -1
-  if (bank && version >= kChunkVersion) {
+  if (bank && NumPresets() > 0 && version >= kChunkVersion) {
     position = UnserializePresets(chunk, position);
+  } else if (bank && version >= kChunkVersion && position == chunk.Size()) {
+    return 1;  // earlier versions wrote a bank without presets as the bare header: no values
   } else {
     position = ReadState(chunk, position);
     ModifyCurrentPreset(nullptr);
+    OnStateRestored();  // even a partly read chunk changed values the unit should mirror
   }
   if (position < 0) return 0;
   RefreshEditorControls();
   return 1;
+}
+
+// The leading decimal number of a text: optional blanks and sign, digits with at most one
+// '.', and an optional exponent. The decimal point is always '.', whatever the process locale;
+// hexadecimal, "inf", "nan" and text that starts with no digit give 0.0, as does an overflow.
+double IEffectVST::ReadDecimal(const char* text) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  // Only a digit, or a point before a digit, starts a number: that keeps out "inf", "nan"
+  // and a second sign. The conversion itself is the library's correctly rounded one, so the
+  // result does not depend on how the machine rounds intermediate products.
+  const bool startsNumber = (*p >= '0' && *p <= '9') || (*p == '.' && p[1] >= '0' && p[1] <= '9');
+  if (!startsNumber) return 0.0;
+  double value = 0.0;
+  const std::from_chars_result read = std::from_chars(p, p + std::strlen(p), value, std::chars_format::general);
+  if (read.ec != std::errc() || !std::isfinite(value)) return 0.0;
+  return negative ? -value : value;
 }
 
 VstIntPtr IEffectVST::StringToParameter(VstInt32 index, const char* text) {
@@ -210,8 +287,7 @@ VstIntPtr IEffectVST::StringToParameter(VstInt32 index, const char* text) {
     if (!param->FindDisplayValue(text, &found)) return 0;
     value = found;
   } else {
-    value = std::strtod(text, nullptr);
-    if (std::isnan(value)) value = 0.0;  // "nan" is no number to set
+    value = ReadDecimal(text);
     if (param->NegateDisplay()) value = -value;
   }
   if (GetEditor()) GetEditor()->ShowParameterValue(index, value, false);

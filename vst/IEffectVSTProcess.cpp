@@ -8,29 +8,36 @@
 #include "gui/win/DrawContextHolder.h"
 #include "vst/IEffectVST.h"
 
-// ---- Callbacks of the effect record. [host threads; each holds the plug-in lock]
+// ---- Callbacks of the effect record. [host threads; each holds the plug-in lock, and each
+// is counted as in flight so that effClose waits for it]
 
 void VSTCALLBACK IEffectVST::ProcessProc(AEffect* effect, float** inputs, float** outputs, VstInt32 frames) {
-  if (IEffectVST* plugin = FromEffect(effect)) plugin->ProcessSingle(inputs, outputs, frames, true);
+  CallGate gate(effect);
+  if (gate.Plugin()) gate.Plugin()->ProcessSingle(inputs, outputs, frames, true);
 }
 
 void VSTCALLBACK IEffectVST::ProcessReplacingProc(AEffect* effect, float** inputs, float** outputs,
                                                   VstInt32 frames) {
-  if (IEffectVST* plugin = FromEffect(effect)) plugin->ProcessSingle(inputs, outputs, frames, false);
+  CallGate gate(effect);
+  if (gate.Plugin()) gate.Plugin()->ProcessSingle(inputs, outputs, frames, false);
 }
 
 void VSTCALLBACK IEffectVST::ProcessDoubleReplacingProc(AEffect* effect, double** inputs, double** outputs,
                                                         VstInt32 frames) {
-  if (IEffectVST* plugin = FromEffect(effect)) plugin->ProcessDouble(inputs, outputs, frames);
+  CallGate gate(effect);
+  if (gate.Plugin()) gate.Plugin()->ProcessDouble(inputs, outputs, frames);
 }
 
 void VSTCALLBACK IEffectVST::SetParameterProc(AEffect* effect, VstInt32 index, float value) {
-  if (IEffectVST* plugin = FromEffect(effect)) plugin->SetParameter(index, value);
+  CallGate gate(effect);
+  if (!gate.Plugin()) return;
+  gate.Plugin()->SetParameter(index, value);
+  gate.Plugin()->SendWaitingMidiIfIdle();  // after the lock: the host call is made unlocked
 }
 
 float VSTCALLBACK IEffectVST::GetParameterProc(AEffect* effect, VstInt32 index) {
-  IEffectVST* plugin = FromEffect(effect);
-  return plugin ? plugin->GetParameter(index) : 0.0f;
+  CallGate gate(effect);
+  return gate.Plugin() ? gate.Plugin()->GetParameter(index) : 0.0f;
 }
 
 // ---- Parameters.
@@ -58,9 +65,11 @@ float IEffectVST::GetParameter(int index) {
 void IEffectVST::ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate) {
   ScopedLock lock(this);
   if (DoesMidi()) CallHost(audioMasterWantMidi);
+  SendBlockMidi(frames > 0 ? frames : 0);
   if (frames <= 0) return;
   // A host that breaks its announced block size gets larger buffers, never a write past them.
   if (frames > BlockSize()) SetMaxBlockSize(frames);
+  if (!accumulate && inputs && outputs && AllChannelsConnected() && ProcessAudioSingle(inputs, outputs, frames)) return;
 
   int hostChannel = 0;
   for (auto& channel : inputs_) {
@@ -97,9 +106,18 @@ void IEffectVST::ProcessSingle(float** inputs, float** outputs, int frames, bool
   }
 }
 
+bool IEffectVST::AllChannelsConnected() const {
+  for (const auto& channel : inputs_)
+    if (!channel->connected) return false;
+  for (const auto& channel : outputs_)
+    if (!channel->connected) return false;
+  return true;
+}
+
 void IEffectVST::ProcessDouble(double** inputs, double** outputs, int frames) {
   ScopedLock lock(this);
   if (DoesMidi()) CallHost(audioMasterWantMidi);
+  SendBlockMidi(frames > 0 ? frames : 0);
   if (frames <= 0) return;
   int hostChannel = 0;
   for (auto& channel : inputs_) {
@@ -136,23 +154,6 @@ void IEffectVST::ProcessEvents(const VstEvents* events) {
       HandleIncomingSysEx(message);
     }
   }
-}
-
-bool IEffectVST::SendMidiToHost(const IMidiMessage& message) {
-  // Built on the stack and handed over at once; the host copies what it keeps.
-  VstMidiEvent event;
-  std::memset(&event, 0, sizeof(event));
-  event.type = kVstMidiType;
-  event.byteSize = sizeof(VstMidiEvent);
-  event.deltaFrames = message.offset;
-  event.midiData[0] = static_cast<char>(message.status);
-  event.midiData[1] = static_cast<char>(message.data1);
-  event.midiData[2] = static_cast<char>(message.data2);
-  VstEvents list;
-  std::memset(&list, 0, sizeof(list));
-  list.numEvents = 1;
-  list.events[0] = reinterpret_cast<VstEvent*>(&event);
-  return CallHost(audioMasterProcessEvents, 0, 0, &list) == 1;
 }
 
 bool IEffectVST::SendSysExToHost(const ISysExMessage& message) {

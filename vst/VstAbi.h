@@ -291,6 +291,15 @@ constexpr const char* kHostExtensions = "hasCockosExtensions";
 constexpr const char* kHostViewAsConfig = "hasCockosViewAsConfig";
 }  // namespace VstCanDo
 
+// The same list with room for N events, for a plug-in that hands several at once; laid out
+// as VstEvents with a longer pointer array.
+template <int N>
+struct VstEventList {
+  VstInt32 numEvents;
+  VstIntPtr reserved;
+  VstEvent* events[N];
+};
+
 // ---- Layout checks: these records cross the host boundary byte for byte.
 constexpr std::size_t kPtr = sizeof(void*);
 static_assert(kPtr == 4 || kPtr == 8, "32-bit or 64-bit builds only");
@@ -310,6 +319,7 @@ static_assert(sizeof(VstEvent) == 32, "VstEvent size");
 static_assert(offsetof(VstEvents, reserved) == kPtr, "VstEvents layout");
 static_assert(offsetof(VstEvents, events) == 2 * kPtr, "VstEvents layout");
 static_assert(sizeof(VstEvents) == 4 * kPtr, "VstEvents size");
+static_assert(offsetof(VstEventList<8>, events) == offsetof(VstEvents, events), "VstEventList layout");
 static_assert(sizeof(VstMidiEvent) == 32, "VstMidiEvent size");
 static_assert(offsetof(VstMidiEvent, midiData) == 24, "VstMidiEvent layout");
 static_assert(offsetof(VstMidiEvent, reserved2) == 31, "VstMidiEvent layout");

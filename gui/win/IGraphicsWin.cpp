@@ -113,6 +113,7 @@ const char* IGraphicsWin::BackendName() { return "Windows GDI"; }
 // ---- opening and closing ----
 
 void* IGraphicsWin::AttachToParent(void* parentWindow) {
+  EditorLockScope lock(this);
   HWND parent = static_cast<HWND>(parentWindow);
   int x = 0, y = 0, w = width_, h = height_;
   parentWindow_ = parent;
@@ -155,11 +156,13 @@ void IGraphicsWin::ReleaseClass() {
 
 void IGraphicsWin::DetachFromParent() {
   if (window_ == nullptr) return;
+  EditorLockScope lock(this);
   for (IControl* control : controls_) control->OnWindowClosing();
   ForgetTextEntry();  // the box goes with its parent window
   HWND window = window_;
   window_ = nullptr;
   DestroyWindow(window);
+  RemoveCrashDumpWriter();
   ReleaseClass();
 }
 
@@ -217,13 +220,13 @@ LRESULT IGraphicsWin::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_PAINT: {
       RECT update;
       if (GetUpdateRect(window, &update, FALSE) && update.right > update.left && update.bottom > update.top) {
-        PluginLockScope lock(this);
+        EditorLockScope lock(this);
         DrawDirtyControls(BoundsOf(update));
       }
       return 0;
     }
     case WM_CLOSE: {
-      PluginLockScope lock(this);
+      EditorLockScope lock(this);
       DetachFromParent();
       return 0;
     }
@@ -233,7 +236,7 @@ LRESULT IGraphicsWin::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         POINT pointer = {0, 0};
         GetCursorPos(&pointer);
         ScreenToClient(window, &pointer);
-        PluginLockScope lock(this);
+        EditorLockScope lock(this);
         if (HandleKeyDown(pointer.x, pointer.y, key)) return 0;
       }
       HWND root = GetAncestor(window, GA_ROOT);
@@ -258,7 +261,7 @@ LRESULT IGraphicsWin::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       return reinterpret_cast<LRESULT>(GetStockObject(DC_BRUSH));
     }
     case WM_MOUSEMOVE: {
-      PluginLockScope lock(this);
+      EditorLockScope lock(this);
       if (wParam & (MK_LBUTTON | MK_RBUTTON)) {
         if (GetCapture() == window && entryBox_ == nullptr) HandleMouseDrag(x, y, MouseFlags(wParam));
       } else if (HandleHover(x, y, MouseFlags(wParam))) {
@@ -276,7 +279,7 @@ LRESULT IGraphicsWin::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       }
       SetFocus(window);
       SetCapture(window);
-      PluginLockScope lock(this);
+      EditorLockScope lock(this);
       HandleMouseDown(x, y, MouseFlags(wParam));
       return 0;
     }
@@ -284,12 +287,12 @@ LRESULT IGraphicsWin::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_RBUTTONUP:
     case WM_MBUTTONUP: {
       ReleaseCapture();
-      PluginLockScope lock(this);
+      EditorLockScope lock(this);
       HandleMouseUp(x, y, MouseFlags(wParam));
       return 0;
     }
     case WM_LBUTTONDBLCLK: {
-      PluginLockScope lock(this);
+      EditorLockScope lock(this);
       HandleDoubleClick(x, y, MouseFlags(wParam));
       return 0;
     }
@@ -301,12 +304,12 @@ LRESULT IGraphicsWin::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       RECT rect = {0, 0, 0, 0};
       GetWindowRect(window, &rect);
       int notches = static_cast<short>(HIWORD(wParam)) / WHEEL_DELTA;
-      PluginLockScope lock(this);
+      EditorLockScope lock(this);
       HandleWheel(x - rect.left, y - rect.top, MouseFlags(LOWORD(wParam)), notches);
       return 0;
     }
     case WM_MOUSELEAVE: {
-      PluginLockScope lock(this);
+      EditorLockScope lock(this);
       HandleMouseLeave();
       return 0;
     }
@@ -321,7 +324,7 @@ void IGraphicsWin::TimerTick() {
     if (entryState_ == kEntryCancel) {
       CloseTextEntry();
     } else if (entryState_ == kEntryCommit) {
-      PluginLockScope lock(this);
+      EditorLockScope lock(this);
       CommitTextEntry();
     } else if (entryState_ == kEntryRedrawn) {
       entryState_ = kEntryIdle;
@@ -331,7 +334,8 @@ void IGraphicsWin::TimerTick() {
   IBounds dirty{0, 0, 0, 0};
   bool any;
   {
-    PluginLockScope lock(this);
+    EditorLockScope lock(this);
+    ApplyWaitingValues();
     any = CollectDirtyBounds(dirty);
   }
   if (!any) return;
@@ -395,8 +399,10 @@ BOOL CALLBACK IGraphicsWin::MatchTopWindow(HWND candidate, LPARAM param) {
   return FALSE;
 }
 
+// Looked up again on every use: the host may re-parent or recreate its windows while the
+// editor lives, and a kept handle would then name a window that is gone or another one.
 HWND IGraphicsWin::TopWindow() {
-  if (topWindow_ != nullptr) return topWindow_;
+  topWindow_ = nullptr;
   if (parentWindow_ != nullptr && IsWindow(parentWindow_)) {
     HWND walk = parentWindow_;
     while (HWND up = GetParent(walk)) walk = up;

@@ -61,7 +61,7 @@ class IGraphicsWin : public IGraphics, public Windows_UTF_Converter {
   void RestoreCursorAfterDrag() override;
   GFX_MemBitmap* LoadImageResource(int resourceId, const char* fileName) override;
 
-  // The outermost window that contains the editor, found once and kept; null when unknown.
+  // The outermost window that contains the editor, looked up on each call; null when unknown.
   HWND TopWindow();
   HWND EntryBox() const { return entryBox_; }
   int EntryState() const { return entryState_; }
@@ -79,8 +79,11 @@ class IGraphicsWin : public IGraphics, public Windows_UTF_Converter {
   void ForgetTextEntry();
   void ReleaseClass();
   IMouseFlags MouseFlags(WPARAM wParam) const;
-  // Installs the crash-dump writer as the process's unhandled-exception filter.
+  // Installs the crash-dump writer as the process's unhandled-exception filter while this
+  // window exists; the last window to close puts the previous filter back.
   void InstallCrashDumpWriter();
+  void RemoveCrashDumpWriter();
+  bool crashFilterInstalled_ = false;
 
   HINSTANCE instance_ = nullptr;
   HWND window_ = nullptr;

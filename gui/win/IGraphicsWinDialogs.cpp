@@ -261,4 +261,34 @@ bool IGraphicsWin::ReadClipboardText(std::string& text) {
   return read;
 }
 
-void IGraphicsWin::InstallCrashDumpWriter() { SetUnhandledExceptionFilter(CrashDumpFilter); }
+namespace {
+// The filter the process had before the first editor window installed ours, and how many
+// windows use ours now. The previous one is put back when the last window closes, and at the
+// latest when the module unloads (a static object's destructor), so the host's own crash
+// handling never points into code that is gone.
+LPTOP_LEVEL_EXCEPTION_FILTER g_previousFilter = nullptr;
+int g_crashFilterUsers = 0;
+
+struct PreviousFilterAtUnload {
+  ~PreviousFilterAtUnload() {
+    if (g_crashFilterUsers > 0) SetUnhandledExceptionFilter(g_previousFilter);
+    g_crashFilterUsers = 0;
+  }
+} g_previousFilterAtUnload;
+}  // namespace
+
+// [window thread] Windows are created and destroyed on the host's user-interface thread.
+void IGraphicsWin::InstallCrashDumpWriter() {
+  if (crashFilterInstalled_) return;
+  crashFilterInstalled_ = true;
+  if (g_crashFilterUsers++ == 0) g_previousFilter = SetUnhandledExceptionFilter(CrashDumpFilter);
+}
+
+void IGraphicsWin::RemoveCrashDumpWriter() {
+  if (!crashFilterInstalled_) return;
+  crashFilterInstalled_ = false;
+  if (g_crashFilterUsers > 0 && --g_crashFilterUsers == 0) {
+    SetUnhandledExceptionFilter(g_previousFilter);
+    g_previousFilter = nullptr;
+  }
+}

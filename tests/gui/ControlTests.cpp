@@ -102,7 +102,8 @@ TEST_F(ControlTest, SliderAreasHandleAndPresses) {
 }
 
 TEST_F(ControlTest, WheelStepsByKindStepAndModifiers) {
-  IEffectParam* stepped = plugin_->GetParam(40);  // unconfigured entries take test definitions
+  while (plugin_->NumParams() < 42) plugin_->AppendParam();  // records for test definitions
+  IEffectParam* stepped = plugin_->GetParam(40);
   stepped->DefineContinuous("stepped", "", "", 50.0, 0.0, 100.0, 4.0, 1.0);
   IEffectParam* toggle = plugin_->GetParam(41);
   toggle->DefineSwitch("toggle", false, "", "");

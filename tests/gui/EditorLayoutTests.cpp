@@ -30,6 +30,8 @@ class EditorLayoutTest : public ::testing::Test {
 };
 
 TEST_F(EditorLayoutTest, RowsOf15PixelsFillTheFirstColumn) {
+  // The device table ends at index 32; 25 further records show how a longer list wraps.
+  while (host_.Controller()->NumParams() < 58) host_.Controller()->AppendParam();
   Place(15);
   ASSERT_EQ(editor_.NumControls(), 58);
   struct Row {

@@ -120,6 +120,7 @@ class ScaleOnlyResize : public IEditorResize {
   IControl* AttachToEditor() override { return nullptr; }
   void RestoreOnEditorOpen() override {}
   int ViewStateParamCount() const override { return 0; }
-  IEffectParam* ViewStateParam(int) override { return nullptr; }
+  double ViewStateValue(int) override { return 0.0; }
+  void RestoreViewStateValue(int, double) override {}
   double CurrentScale() const override { return scale; }
 };

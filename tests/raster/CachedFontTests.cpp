@@ -5,9 +5,15 @@
 #include <windows.h>
 #include <qmc_layer.h>
 
+#include <atomic>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "raster/FontStateLock.h"
 #include "raster/GFX_CachedFont.h"
 #include "raster/GFX_MemBitmap.h"
 #include "raster/GFX_SysBitmap.h"
@@ -291,6 +297,54 @@ TEST_F(CachedFont, GlyphBlendMatchesTheCoverageFormulaPixelForPixel) {
                       << expected->PixelData()[k];
     EXPECT_EQ(wrong, 0);
   }
+}
+
+// Two editors on two threads: each has its own font (filling its glyph cache through the
+// shared glyph bitmap, and drawing through the shared text bitmap), and both draw with one
+// shared font in their own colours, holding the text lock as the editor does. Every picture
+// equals the one drawn on a single thread (run under ThreadSanitizer with -DQMC_TSAN=ON).
+TEST_F(CachedFont, TwoFontsMeasureAndDrawOnTwoThreadsAsOnOne) {
+  const char* text = "Delay Feedback 1234";
+  const uint32_t formats[] = {kEditorFormat | DT_CENTER, kEditorFormat | TextUseInkAlpha};
+  const int heights[] = {15, 19};
+  const PackedColour inks[] = {0xFF102030, 0xFF302010};
+  auto draw = [&](GFX_CachedFont& own, int thread, int pass) {
+    auto bitmap = std::make_unique<GFX_MemBitmap>(180, 60);
+    Clear(*bitmap, 0xFFFFFFFF);
+    own.SetInkColour(inks[thread]);
+    IBounds box{0, 0, 180, 30};
+    own.RenderText(bitmap.get(), text, -1, &box, formats[pass % 2]);
+    IBounds measured{0, 0, 0, 0};
+    own.RenderText(nullptr, text, -1, &measured, DT_SINGLELINE | DT_CALCRECT);
+    std::lock_guard<std::recursive_mutex> hold(FontStateLock());
+    cached.SetInkColour(inks[thread]);
+    IBounds lower{0, 30, measured.right, 60};
+    cached.RenderText(bitmap.get(), text, -1, &lower, kEditorFormat);
+    return bitmap;
+  };
+  std::unique_ptr<GFX_MemBitmap> expected[2][2];
+  for (int thread = 0; thread < 2; ++thread) {
+    GFX_CachedFont font;
+    font.AdoptGdiFont(MakeFont(heights[thread]), FontOwnsHandle | FontPreferNative);
+    for (int pass = 0; pass < 2; ++pass) expected[thread][pass] = draw(font, thread, pass);
+  }
+  cached.AdoptGdiFont(MakeFont(16), FontOwnsHandle);  // an empty glyph cache again
+
+  std::atomic<int> wrong{0};
+  auto run = [&](int thread) {
+    GFX_CachedFont font;
+    font.AdoptGdiFont(MakeFont(heights[thread]), FontOwnsHandle | FontPreferNative);
+    for (int pass = 0; pass < 40; ++pass) {
+      auto bitmap = draw(font, thread, pass);
+      GFX_MemBitmap& want = *expected[thread][pass % 2];
+      const size_t bytes = size_t(want.RowStride()) * size_t(want.Height()) * sizeof(PackedColour);
+      if (std::memcmp(bitmap->PixelData(), want.PixelData(), bytes) != 0) ++wrong;
+    }
+  };
+  std::thread first(run, 0), second(run, 1);
+  first.join();
+  second.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(GlyphUnits, DecodesTheGlyphCacheWalk) {

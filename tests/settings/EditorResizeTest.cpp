@@ -1,6 +1,10 @@
 // Guards the corner grip as a user drives it: scale, window size, layout and GuiScale.ini.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <thread>
+
 #include "EditorSession.h"
 #include "controller/QuenMarzelController.h"
 #include "core/IEffectParam.h"
@@ -80,8 +84,8 @@ TEST_F(EditorResizeTest, CornerDragScalesWindowControlsAndFile) {
   // The host was told the new size.
   EXPECT_GT(session.Host().CountCalls(audioMasterSizeWindow), 0);
   // The unscaled size travels in the view state, untouched by the scale.
-  EXPECT_DOUBLE_EQ(session.Grip()->ViewStateParam(1)->Value(), 410.0);
-  EXPECT_DOUBLE_EQ(session.Grip()->ViewStateParam(2)->Value(), 485.0);
+  EXPECT_DOUBLE_EQ(session.Grip()->ViewStateValue(1), 410.0);
+  EXPECT_DOUBLE_EQ(session.Grip()->ViewStateValue(2), 485.0);
 }
 
 TEST_F(EditorResizeTest, DragToOrBeyondTheCornerKeepsAUsableScale) {
@@ -136,14 +140,14 @@ TEST_F(EditorResizeTest, ViewStateFromAChunkSetsTheUnscaledSizeOnce) {
   EditorSession session(false);  // as after a project load: state first, then the editor
   IEditorResizeControl* grip = session.Grip();
   const double stored[] = {5, 500, 600, -1, -1, -1, -1};  // view mode 5 of one: limited to 0
-  for (int i = 0; i < 7; ++i) grip->ViewStateParam(i)->SetValue(stored[i]);
+  for (int i = 0; i < 7; ++i) grip->RestoreViewStateValue(i, stored[i]);
   session.OpenEditor();
   EXPECT_EQ(session.ClientWidth(), 500);
   EXPECT_EQ(session.ClientHeight(), 600);
-  EXPECT_DOUBLE_EQ(grip->ViewStateParam(0)->Value(), 5);  // read, not rewritten, until a resize
+  EXPECT_DOUBLE_EQ(grip->ViewStateValue(0), 5);  // read, not rewritten, until a resize
 
   // Restored values apply once per instance; later ones have no effect.
-  grip->ViewStateParam(1)->SetValue(700);
+  grip->RestoreViewStateValue(1, 700);
   session.CloseEditor();
   session.OpenEditor();
   EXPECT_EQ(session.ClientWidth(), 500);
@@ -153,10 +157,37 @@ TEST_F(EditorResizeTest, HostileViewStateIsKeptWithinSaneSizes) {
   EditorSession session(false);
   IEditorResizeControl* grip = session.Grip();
   const double stored[] = {0, 1000000, 0, -1, -1, -1, -1};
-  for (int i = 0; i < 7; ++i) grip->ViewStateParam(i)->SetValue(stored[i]);
+  for (int i = 0; i < 7; ++i) grip->RestoreViewStateValue(i, stored[i]);
   session.OpenEditor();
   EXPECT_EQ(session.ClientWidth(), 2048);
   EXPECT_EQ(session.ClientHeight(), 16);
+}
+
+// The grip rewrites its view state on the window thread while the host saves a chunk on its
+// own: each saved chunk holds a whole view state (run under ThreadSanitizer with -DQMC_TSAN=ON).
+TEST_F(EditorResizeTest, ChunksSavedOnTheHostThreadWhileTheGripDrags) {
+  EditorSession session;
+  session.DragGripTo(615, 727);  // the first resize stores the view state
+  FakeHost& host = session.Host();
+  std::atomic<bool> dragging{true};
+  std::atomic<int> wrongWidths{0}, saves{0};
+  std::thread hostThread([&] {
+    while (dragging || saves < 20) {
+      void* data = nullptr;
+      const VstIntPtr length = host.Dispatch(effGetChunk, 1, 0, &data);
+      double width = 0.0;
+      // Tag, version and three counts, then the view mode and the unscaled width.
+      if (length < 36) ++wrongWidths;
+      else std::memcpy(&width, static_cast<const char*>(data) + 28, sizeof width);
+      if (width != 410.0) ++wrongWidths;
+      ++saves;
+    }
+  });
+  for (int i = 0; i < 20; ++i) session.DragGripTo(i % 2 ? 820 : 615, i % 2 ? 970 : 727);
+  dragging = false;
+  hostThread.join();
+  EXPECT_EQ(wrongWidths, 0);
+  EXPECT_DOUBLE_EQ(session.Grip()->ViewStateValue(1), 410.0);
 }
 
 }  // namespace

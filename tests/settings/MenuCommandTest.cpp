@@ -1,6 +1,7 @@
 // Guards the main menu's commands as a user picks them from the popup.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr int kHandledParams = 24;
-constexpr std::size_t kStateFileBytes = 288;
+constexpr std::size_t kStateFileBytes = 188;  // 56 + 4 x 33
 
 class MenuCommandTest : public ::testing::Test {
  protected:
@@ -109,6 +110,76 @@ TEST_F(MenuCommandTest, SaveThenLoadRestoresEveryValueAndTransmitsIt) {
     EXPECT_DOUBLE_EQ(param->Value(), param->Maximum()) << param->Name();
   }
   EXPECT_EQ(session.Host().Midi().size(), static_cast<std::size_t>(kHandledParams));
+}
+
+namespace {
+// The value a control of the editor shows for a parameter (normalised), or -1 without one.
+double ShownValue(IGraphics* editor, int param) {
+  for (int i = 0; i < editor->NumControls(); ++i) {
+    if (editor->GetControl(i)->ParamIndex() == param) return editor->GetControl(i)->Value();
+  }
+  return -1.0;
+}
+}  // namespace
+
+TEST_F(MenuCommandTest, LoadsAndInitsShowTheNewValuesInTheEditorAndTheHost) {
+  EditorSession session;
+  QuenMarzelController* controller = session.Controller();
+  const std::string saved = appData_.Folder().File("loud.fxp");
+  controller->GetParam(6)->SetValue(127);   // "Drive"
+  controller->GetParam(28)->SetValue(7);    // "Pitch Shift", a parameter hosts now see too
+  ASSERT_TRUE(controller->SaveStateToFile(saved.c_str()));
+  controller->GetParam(6)->SetValue(0);
+  controller->GetParam(28)->SetValue(0);
+  controller->RefreshEditorControls();
+
+  session.Host().ClearRecords();
+  QmcLayerScriptFileDialog(saved.c_str());
+  session.ChooseMenuItem(IBasicMainMenu::kLoadState);
+  EXPECT_EQ(ShownValue(session.Editor(), 6), 1.0);
+  EXPECT_EQ(ShownValue(session.Editor(), 28), 1.0);
+  EXPECT_EQ(session.Host().CountCalls(audioMasterAutomate), 33);
+  EXPECT_EQ(session.Host().CountCalls(audioMasterUpdateDisplay), 1);
+  bool toldDrive = false;
+  for (const HostCall& call : session.Host().Calls()) {
+    if (call.opcode == audioMasterAutomate && call.index == 6) toldDrive = call.option == 1.0f;
+  }
+  EXPECT_TRUE(toldDrive);
+
+  session.Host().ClearRecords();
+  session.ChooseMenuItem(IBasicMainMenu::kInitState);
+  EXPECT_EQ(ShownValue(session.Editor(), 6), 0.0);
+  EXPECT_EQ(ShownValue(session.Editor(), 28), 0.0);
+  EXPECT_EQ(session.Host().CountCalls(audioMasterAutomate), 33);
+  EXPECT_EQ(session.Host().Midi().size(), static_cast<std::size_t>(kHandledParams));
+}
+
+TEST_F(MenuCommandTest, ARefusedFileSaysWhyAndChangesAndSendsNothing) {
+  EditorSession session;
+  QuenMarzelController* controller = session.Controller();
+  const std::string foreign = appData_.Folder().File("foreign.fxp");
+  controller->GetParam(6)->SetValue(99);
+  ASSERT_TRUE(controller->SaveStateToFile(foreign.c_str()));
+  std::string bytes = ReadBytes(foreign);
+  bytes[19] = 'x';  // another plug-in's ID
+  {
+    FILE* out = std::fopen(foreign.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+  controller->GetParam(6)->SetValue(5);
+  session.Host().ClearRecords();
+  const int boxes = QmcLayerMessageBoxCount();
+  QmcLayerScriptFileDialog(foreign.c_str());
+  session.ChooseMenuItem(IBasicMainMenu::kLoadState);
+  ASSERT_EQ(QmcLayerMessageBoxCount(), boxes + 1);
+  const QmcMessageBoxRecord box = QmcLayerLastMessageBox();
+  EXPECT_NE(std::strstr(box.text, "another plug-in"), nullptr) << box.text;
+  EXPECT_STREQ(box.caption, "Load Controller State");
+  EXPECT_EQ(controller->GetParam(6)->Value(), 5.0);
+  EXPECT_TRUE(session.Host().Midi().empty());
+  EXPECT_EQ(session.Host().CountCalls(audioMasterAutomate), 0);
 }
 
 TEST_F(MenuCommandTest, DismissedDialogsChangeNothingButLoadStillTransmits) {

@@ -38,7 +38,7 @@ constexpr int kChannel = 0, kBypass = 2, kFilterMode = 4, kDrive = 6, kBit3 = 14
 
 TEST_F(ControllerTest, TableHasItsNamesKindsAndHandlers) {
   QuenMarzelController& plugin = Plugin();
-  EXPECT_EQ(plugin.NumParams(), 58);
+  EXPECT_EQ(plugin.NumParams(), 33);  // every device setting, spacers included, and no more
   const std::set<int> handled = {0, 2, 4, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 24, 25, 26, 28, 30, 31, 32};
   EXPECT_EQ(plugin.HandlerCount(), 25);
   for (int i = 0; i < plugin.NumParams(); ++i) {
@@ -154,12 +154,18 @@ TEST_F(ControllerTest, RestoresSendNothingAndTransmitSendsWhatWasRestored) {
   SetPlain(kDrive, 0);
   host.ClearRecords();
 
+  // A restored chunk is a project being loaded: the unit gets the whole state once.
   EXPECT_EQ(host.Dispatch(effSetChunk, 1, length, const_cast<std::uint8_t*>(saved.data())), 1);
-  host.Open();  // the reset at opening is a restore too
+  auto bytes = host.MidiBytes();
+  ASSERT_EQ(bytes.size(), 24u);
+  EXPECT_EQ(bytes[1], (Bytes{0xB0, 29, 43}));
+  EXPECT_EQ(bytes[2], (Bytes{0xB0, 14, 100}));
+  host.ClearRecords();
+  host.Open();  // the reset at opening is a restore, and sends nothing
   EXPECT_TRUE(host.Midi().empty());
 
   Plugin().TransmitState(false);
-  const auto bytes = host.MidiBytes();
+  bytes = host.MidiBytes();
   ASSERT_EQ(bytes.size(), 24u);
   EXPECT_EQ(bytes[1], (Bytes{0xB0, 29, 43}));
   EXPECT_EQ(bytes[2], (Bytes{0xB0, 14, 100}));
@@ -170,9 +176,7 @@ TEST_F(ControllerTest, TransmitWithResetSendsDefaultsOnChannelOne) {
   SetText(kFx, "Delay");
   SetText(kWaveType, "SWAP");
   host.ClearRecords();
-  const auto start = std::chrono::steady_clock::now();
   Plugin().TransmitState(true);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
 
   const auto bytes = host.MidiBytes();
   ASSERT_EQ(bytes.size(), 24u);
@@ -185,8 +189,8 @@ TEST_F(ControllerTest, TransmitWithResetSendsDefaultsOnChannelOne) {
   EXPECT_EQ(bytes[16], (Bytes{0xB0, 31, 1}));   // Wave Type default "HI RECT"
   EXPECT_EQ(Plugin().GetParam(kChannel)->Value(), 1.0);
   EXPECT_EQ(Plugin().GetParam(kFx)->Value(), 0.0);
-  // Paced: one pause per handled entry, 25 in all (a lower bound, not a speed check).
-  EXPECT_GE(elapsed, std::chrono::milliseconds(25));
+  // Paced by delta frames, never by sleeping: 1 ms of audio (45 frames at 44.1 kHz) apart.
+  for (std::size_t i = 0; i < host.Midi().size(); ++i) EXPECT_EQ(host.Midi()[i].deltaFrames, 45 * static_cast<int>(i));
   // The host is not told of the new values.
   EXPECT_EQ(host.CountCalls(audioMasterAutomate), 0);
 }
@@ -196,7 +200,7 @@ TEST_F(ControllerTest, InstancesAreIndependent) {
   other.Load();
   other.Open();
   other.ClearRecords();
-  EXPECT_EQ(other.Controller()->NumParams(), 58);
+  EXPECT_EQ(other.Controller()->NumParams(), 33);
   EXPECT_EQ(other.Controller()->HandlerAt(32)->ParamIndex(), 32);
   SetPlain(kDrive, 9);
   EXPECT_EQ(host.Midi().size(), 1u);

@@ -177,3 +177,16 @@ TEST_F(DispatcherTest, OpenReportsEveryRecordAsRestoreAndSendsNothing) {
   host.Open();  // a second open is survived
   EXPECT_TRUE(host.Midi().empty());
 }
+
+TEST(StringToParameterNumbers, OnlyDecimalTextCountsWhateverTheLocale) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"64", 64.0},   {" -3.5", -3.5},  {"+2e1", 20.0}, {"12abc", 12.0}, {".5", 0.5},  {"7.", 7.0},
+      {"0x1F", 0.0},  {"inf", 0.0},     {"-INF", 0.0},  {"nan", 0.0},    {"abc", 0.0}, {"", 0.0},
+      {"1e999", 0.0}, {"3,5", 3.0},  // a decimal comma ends the number, in every locale
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(IEffectVST::ReadDecimal(c.text), c.value) << c.text;
+}

@@ -14,10 +14,10 @@ TEST(EffectRecord, EntryReturnsTheFinishedRecord) {
   ASSERT_NE(effect, nullptr);
   EXPECT_EQ(effect->magic, kEffectMagic);
   EXPECT_EQ(effect->numPrograms, 1);
-  EXPECT_EQ(effect->numParams, 25);
+  EXPECT_EQ(effect->numParams, 33);
   EXPECT_EQ(effect->numInputs, 2);
   EXPECT_EQ(effect->numOutputs, 2);
-  EXPECT_EQ(effect->flags, 0x1019);  // the editor is attached
+  EXPECT_EQ(effect->flags, 0x1039);  // the editor is attached; the state travels as a chunk
   EXPECT_EQ(effect->uniqueID, 0x49706566);
   EXPECT_EQ(effect->version, 10000);
   EXPECT_EQ(effect->initialDelay, 0);
@@ -26,7 +26,7 @@ TEST(EffectRecord, EntryReturnsTheFinishedRecord) {
   EXPECT_NE(effect->processReplacing, nullptr);
   EXPECT_NE(effect->processDoubleReplacing, nullptr);
   EXPECT_NE(effect->process, nullptr);
-  EXPECT_EQ(host.Controller()->NumParams(), 58);
+  EXPECT_EQ(host.Controller()->NumParams(), 33);
   EXPECT_EQ(host.Controller()->BlockSize(), 1024);
   EXPECT_EQ(host.Controller()->GetHostKind(), 0);  // no product string
   EXPECT_TRUE(host.Controller()->LegalIO(1, -1));
@@ -42,7 +42,7 @@ TEST(EffectRecord, ParallelInstancesAreCompleteAndIndependent) {
   for (int i = 0; i < 4; ++i) {
     ASSERT_NE(effects[i], nullptr);
     EXPECT_EQ(effects[i]->numPrograms, 1);
-    EXPECT_EQ(effects[i]->flags, 0x1019);
+    EXPECT_EQ(effects[i]->flags, 0x1039);
     for (int j = 0; j < i; ++j) EXPECT_NE(effects[i]->object, effects[j]->object);
   }
   for (AEffect* effect : effects) effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);

@@ -57,7 +57,7 @@ TEST_F(HostProgramTest, DemoPrintsTheUnitsBytesInOrder) {
                                      &status);
   EXPECT_EQ(status, 0) << out;
   std::size_t at = 0;
-  for (const char* expected : {"flags        0x1019", "MIDI out: delta 0: B0 1D 55", "MIDI out: delta 0: B9 0E 7F",
+  for (const char* expected : {"flags        0x1039", "MIDI out: delta 0: B0 1D 55", "MIDI out: delta 0: B9 0E 7F",
                                "MIDI out: delta 0: B9 16 2B", "MIDI out: delta 0: B9 16 55", "MIDI out: delta 0: B9 1C 01",
                                "MIDI out: delta 17: 90 3C 64", "plug-in answered 1", "closed"}) {
     const std::size_t found = out.find(expected, at);

@@ -48,7 +48,7 @@ TEST(Param, PrecisionFollowsTheStep) {
   const struct {
     double step;
     int precision;
-  } cases[] = {{0.01, 2}, {0.25, 2}, {0.5, 1}, {1.0, 0}, {0.3333, 6}};
+  } cases[] = {{0.01, 2}, {0.25, 2}, {0.5, 1}, {1.0, 0}, {0.1, 1}, {0.001, 3}, {0.3333, 4}, {1.0 / 3.0, 6}};
   for (const auto& c : cases) {
     IEffectParam param;
     param.DefineContinuous("p", "", "", 0, 0, 10, c.step, 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -46,6 +47,18 @@ TEST_F(ProcessTest, ReplacingAndAccumulatingPassAudioThrough) {
     EXPECT_FLOAT_EQ(out1[i], in1[i] + 0.5f);
   }
   EXPECT_EQ(host.CountCalls(audioMasterWantMidi), 2);  // asked on every block
+}
+
+TEST_F(ProcessTest, ReplacingCopiesEverySampleBitForBit) {
+  const std::uint32_t odd[] = {0x80000000u, 0x00000001u, 0x7FA00001u, 0xFFC12345u, 0x7F800000u};  // -0, denormal, NaNs, inf
+  std::vector<float> in(64, 0.5f), out(64, 9.0f), other(64, 0.25f), otherOut(64);
+  std::memcpy(in.data(), odd, sizeof odd);
+  float* inputs[] = {in.data(), other.data()};
+  float* outputs[] = {out.data(), otherOut.data()};
+  host.Effect()->processReplacing(host.Effect(), inputs, outputs, 64);
+  EXPECT_EQ(std::memcmp(out.data(), in.data(), 64 * sizeof(float)), 0);
+  host.Effect()->processReplacing(host.Effect(), inputs, inputs, 64);  // in place
+  EXPECT_EQ(std::memcmp(out.data(), in.data(), 64 * sizeof(float)), 0);
 }
 
 TEST_F(ProcessTest, BlocksLargerThanAnnouncedAndEmptyBlocksAreSafe) {

@@ -2,6 +2,7 @@
 // files that are foreign, short or damaged without changing anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -45,14 +46,14 @@ TEST_F(ProgramFileTest, FreshPluginWritesTheExactHeaderAndValues) {
   Plugin().GetParam(2)->SetValue(1);  // "Bypass" ON: the top of its range
   ASSERT_TRUE(Plugin().SaveStateToFile(path.c_str()));
   const auto bytes = ReadFile();
-  ASSERT_EQ(bytes.size(), 288u);
+  ASSERT_EQ(bytes.size(), 188u);  // 56 + 4 x 33: every device setting, nothing unconfigured
   const std::vector<std::uint8_t> header = {0x43, 0x63, 0x6E, 0x4B, 0, 0, 0, 0, 0x46, 0x78, 0x43, 0x6B, 0, 0, 0, 1,
-                                            0x49, 0x70, 0x65, 0x66, 0, 0, 0x27, 0x10, 0, 0, 0, 0x3A};
+                                            0x49, 0x70, 0x65, 0x66, 0, 0, 0x27, 0x10, 0, 0, 0, 0x21};
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 28), header);
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 28, bytes.begin() + 56), std::vector<std::uint8_t>(28, 0));
   const std::vector<std::uint8_t> on = {0x3F, 0x80, 0, 0};
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 56 + 4 * 2, bytes.begin() + 56 + 4 * 3), on);
-  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 56 + 4 * 57, bytes.end()), std::vector<std::uint8_t>(4, 0));
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 56 + 4 * 32, bytes.end()), std::vector<std::uint8_t>(4, 0));
 }
 
 TEST_F(ProgramFileTest, ReloadRestoresEveryRecordWithoutSending) {
@@ -82,8 +83,7 @@ TEST_F(ProgramFileTest, RefusedFilesChangeNothing) {
     const char* what;
     std::vector<std::uint8_t> bytes;
   };
-  std::vector<Case> cases = {{"empty", {}}, {"short header", {good.begin(), good.begin() + 40}},
-                             {"ends inside the values", {good.begin(), good.end() - 1}}};
+  std::vector<Case> cases = {{"empty", {}}, {"short header", {good.begin(), good.begin() + 40}}};
   auto patched = [&](int offset, std::uint8_t byte) {
     auto bytes = good;
     bytes[static_cast<std::size_t>(offset)] = byte;
@@ -95,7 +95,9 @@ TEST_F(ProgramFileTest, RefusedFilesChangeNothing) {
   cases.push_back({"bad magic", patched(0, 'X')});
   for (const auto& c : cases) {
     WriteFile(c.bytes);
-    EXPECT_FALSE(Plugin().LoadStateFromFile(path.c_str())) << c.what;
+    std::string refusal;
+    EXPECT_FALSE(Plugin().LoadStateFromFile(path.c_str(), &refusal)) << c.what;
+    EXPECT_FALSE(refusal.empty()) << c.what;  // the reason the user is shown
     EXPECT_EQ(Values(), before) << c.what;
   }
   EXPECT_FALSE(Plugin().LoadStateFromFile(""));
@@ -113,4 +115,37 @@ TEST_F(ProgramFileTest, LongerFilesAreReadForOurOwnCount) {
   WriteFile(bytes);
   EXPECT_TRUE(Plugin().LoadStateFromFile(path.c_str()));
   EXPECT_EQ(Plugin().GetParam(6)->Value(), 64.0);
+}
+
+TEST_F(ProgramFileTest, FilesWithFewerValuesLoadTheValuesTheyHave) {
+  for (int i = 0; i < Plugin().NumParams(); ++i) Plugin().GetParam(i)->SetValue(Plugin().GetParam(i)->Maximum());
+  ASSERT_TRUE(Plugin().SaveStateToFile(path.c_str()));
+  const auto full = ReadFile();
+  auto withCount = [&](int count, std::size_t size) {
+    std::vector<std::uint8_t> bytes(full.begin(), full.begin() + static_cast<long>(std::min(size, full.size())));
+    bytes.resize(size, 0);  // an older, longer file: zero records past ours
+    bytes[27] = static_cast<std::uint8_t>(count);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    int loaded;  // values taken from the file, from index 0
+  };
+  const Case cases[] = {
+      {"a host's own file: its 25 parameters", withCount(25, 56 + 4 * 25), 25},
+      {"the count says more than the file holds", withCount(33, 56 + 4 * 20 + 3), 20},
+      {"an older file of 58 records (288 bytes)", withCount(58, 288), 33},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < Plugin().NumParams(); ++i) Plugin().GetParam(i)->SetValue(0.0);
+    Plugin().GetParam(0)->SetValue(1.0);
+    WriteFile(c.bytes);
+    ASSERT_TRUE(Plugin().LoadStateFromFile(path.c_str())) << c.what;
+    for (int i = 2; i < Plugin().NumParams(); ++i) {
+      const IEffectParam* param = Plugin().GetParam(i);
+      if (param->Kind() == kParamNone) continue;
+      EXPECT_EQ(param->Value(), i < c.loaded ? param->Maximum() : 0.0) << c.what << " " << i;
+    }
+  }
 }

@@ -20,7 +20,10 @@ class FakeEditorResize : public IEditorResize {
   IControl* AttachToEditor() override { return nullptr; }
   void RestoreOnEditorOpen() override {}
   int ViewStateParamCount() const override { return 7; }
-  IEffectParam* ViewStateParam(int index) override { return index >= 0 && index < 7 ? &params[index] : nullptr; }
+  double ViewStateValue(int index) override { return index >= 0 && index < 7 ? params[index].Value() : 0.0; }
+  void RestoreViewStateValue(int index, double value) override {
+    if (index >= 0 && index < 7) params[index].SetClamped(value);
+  }
   IEffectParam params[7];
 };
 
@@ -87,30 +90,74 @@ TEST(StateChunkBuffer, GrowsByItsGranularityAndFreesAtZero) {
 
 TEST_F(StateChunkTest, ProgramChunkHasItsExactBytes) {
   const auto chunk = GetChunk(1);
-  ASSERT_EQ(chunk.size(), 276u);
-  const std::uint8_t header[] = {0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00, 25, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0};
+  ASSERT_EQ(chunk.size(), 340u);  // 8 + 12 + 7 view values + all 33 parameters
+  const std::uint8_t header[] = {0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00, 33, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0};
   EXPECT_EQ(std::memcmp(chunk.data(), header, sizeof(header)), 0);
   double value = 0;
   std::memcpy(&value, chunk.data() + 20, 8);
   EXPECT_EQ(value, 1.0);  // first view-state value
   std::memcpy(&value, chunk.data() + 20 + 56, 8);
   EXPECT_EQ(value, 1.0);  // "MIDI Channel"
-  EXPECT_EQ(GetChunk(0).size(), 8u);  // the bank of a plug-in without presets: header alone
+  // Hosts mostly store the bank (index 0); without presets it carries the same state.
+  EXPECT_EQ(GetChunk(0), chunk);
 }
 
-TEST_F(StateChunkTest, ChunkRoundTripRestoresAndReportsRestore) {
+TEST_F(StateChunkTest, ChunkRoundTripRestoresAndSendsTheWholeStateOnce) {
   host.SetParameter(4, 1.0f);
   host.SetParameter(6, 0.5f);
+  host.SetParameter(28, 1.0f);  // "Pitch Shift", beyond the 25 values older versions stored
   resize.params[3].SetValue(42.0);
-  const auto saved = GetChunk(1);
+  const auto saved = GetChunk(0);
   host.SetParameter(4, 0.0f);
   host.SetParameter(6, 0.0f);
+  host.SetParameter(28, 0.0f);
   resize.params[3].SetValue(0.0);
   host.ClearRecords();
-  EXPECT_EQ(SetChunk(saved), 1);
+  EXPECT_EQ(SetChunk(saved, 0), 1);
   EXPECT_EQ(Param(4).Value(), 2.0);
   EXPECT_EQ(Param(6).Value(), 64.0);
+  EXPECT_EQ(Param(28).Value(), 7.0);
   EXPECT_EQ(resize.params[3].Value(), 42.0);
+  // Every handled parameter's CC once, in table order, paced by delta frames.
+  const auto& midi = host.Midi();
+  ASSERT_EQ(midi.size(), 24u);
+  EXPECT_EQ(midi[0].bytes[1], 28);
+  EXPECT_EQ(midi[1].bytes[1], 29);
+  EXPECT_EQ(midi[1].bytes[2], 85);
+  EXPECT_EQ(midi[20].bytes[1], 35);
+  EXPECT_EQ(midi[20].bytes[2], 113);
+  for (std::size_t i = 1; i < midi.size(); ++i) EXPECT_EQ(midi[i].deltaFrames - midi[i - 1].deltaFrames, 45) << i;
+}
+
+TEST_F(StateChunkTest, OlderChunksOf25ValuesStillLoad) {
+  // A chunk as the plug-in wrote it before all 33 parameters were stored: 276 bytes. Hosts
+  // may hand it back as a program (index 1) or as the bank (index 0).
+  IStateChunk old;
+  IEffectBase::WriteChunkHeader(old);
+  old.PutInt(25);
+  old.PutInt(0);
+  old.PutInt(7);
+  for (int i = 0; i < 7; ++i) old.PutDouble(5.0);
+  for (int i = 0; i < 25; ++i) old.PutDouble(i == 6 ? 77.0 : 0.0);
+  ASSERT_EQ(old.Size(), 276);
+  for (VstInt32 index : {1, 0}) {
+    Param(6).SetValue(1.0);
+    Param(25).SetValue(3.0);  // "Delay Feedback", which the old chunk lacks
+    EXPECT_EQ(SetChunk(std::vector<std::uint8_t>(old.Data(), old.Data() + old.Size()), index), 1) << index;
+    EXPECT_EQ(Param(6).Value(), 77.0) << index;
+    EXPECT_EQ(Param(25).Value(), 3.0) << index;  // keeps its current setting
+    EXPECT_EQ(resize.params[0].Value(), 5.0) << index;
+  }
+}
+
+TEST_F(StateChunkTest, OlderBankWithoutPresetsLoadsAndChangesNothing) {
+  // Earlier versions wrote the bank (index 0) of a plug-in without presets as the header
+  // alone: tag and version, 8 bytes, with no values in it.
+  const auto oldBank = Bytes({IEffectBase::kChunkTag, IEffectBase::kChunkVersion});
+  ASSERT_EQ(oldBank.size(), 8u);
+  Param(6).SetValue(50);
+  EXPECT_EQ(SetChunk(oldBank, 0), 1);
+  EXPECT_EQ(Param(6).Value(), 50.0);
   EXPECT_TRUE(host.Midi().empty());
 }
 
@@ -142,7 +189,9 @@ TEST_F(StateChunkTest, PartialAndForeignChunks) {
   EXPECT_EQ(host.Dispatch(effSetChunk, 1, -100, &one), 0);
   EXPECT_EQ(host.Dispatch(effSetChunk, 1, IEffectVST::kMaxChunkBytes + 1, &one), 0);
   EXPECT_EQ(Param(6).Value(), 50.0);
-  EXPECT_TRUE(host.Midi().empty());
+  // A chunk that was read at all, even partly, leaves the unit mirroring what the plug-in
+  // holds; refused lengths read nothing and send nothing.
+  EXPECT_EQ(host.Midi().size(), 24u * 4u);
 }
 
 TEST_F(StateChunkTest, LargerStoredCountsAreReadForOurOwnCount) {

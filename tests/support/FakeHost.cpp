@@ -1,6 +1,7 @@
 #include "support/FakeHost.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "controller/QuenMarzelController.h"
 #include "vst/PluginEntry.h"
@@ -107,6 +108,7 @@ VstIntPtr VSTCALLBACK FakeHost::Callback(AEffect* effect, VstInt32 opcode, VstIn
 }
 
 VstIntPtr FakeHost::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float option) {
+  std::lock_guard<std::mutex> guard(recordLock_);  // a host-style test calls from two threads
   HostCall call;
   call.opcode = opcode;
   call.index = index;
@@ -124,6 +126,7 @@ VstIntPtr FakeHost::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, voi
         record.byteSize = event->byteSize;
         record.deltaFrames = event->deltaFrames;
         record.eventsInCall = events->numEvents;
+        record.block = currentBlock.load();
         if (event->type == kVstMidiType) {
           std::memcpy(record.bytes.data(), reinterpret_cast<const VstMidiEvent*>(event)->midiData, 4);
         } else if (event->type == kVstSysExType) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ struct HostMidiEvent {
   std::array<std::uint8_t, 4> bytes = {};  // short messages: status, data 1, data 2, 0
   VstInt32 sysexSize = 0;                  // system-exclusive: the dump's length
   int eventsInCall = 0;                    // how many events the same call carried
+  long block = -1;                         // FakeHost::currentBlock when it arrived
 };
 
 class FakeHost {
@@ -41,6 +44,8 @@ class FakeHost {
   VstIntPtr processEventsAnswer = 1;
   VstIntPtr processLevel = 0;
   const VstTimeInfo* timeInfo = nullptr;  // audioMasterGetTime; null answers no record
+  // A test that calls process from its own thread numbers its blocks here (-1 outside).
+  std::atomic<long> currentBlock{-1};
 
   // Builds a controller instance through the module's entry and attaches to it.
   AEffect* Load();
@@ -76,6 +81,7 @@ class FakeHost {
  private:
   VstIntPtr Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float option);
 
+  std::mutex recordLock_;
   AEffect* effect_ = nullptr;
   std::vector<HostCall> calls_;
   std::vector<HostMidiEvent> midi_;

@@ -57,12 +57,13 @@ TEST_F(PluginModule, BothEntriesBuildCompleteIndependentInstances) {
     EXPECT_NE(first, second);
     for (AEffect* effect : {first, second}) {
       EXPECT_EQ(effect->magic, 0x56737450);
-      EXPECT_EQ(effect->numParams, 25);
+      EXPECT_EQ(effect->numParams, 33);
       EXPECT_EQ(effect->numPrograms, 1);
       EXPECT_EQ(effect->numInputs, 2);
       EXPECT_EQ(effect->numOutputs, 2);
-      // Replacing, double replacing and mono; the editor flag comes with the attached editor.
-      EXPECT_EQ(effect->flags & ~effFlagsHasEditor, 0x1018);
+      // Replacing, double replacing, mono and program chunks; the editor flag comes with the
+      // attached editor.
+      EXPECT_EQ(effect->flags & ~effFlagsHasEditor, 0x1038);
       EXPECT_EQ(effect->version, 10000);
     }
     EXPECT_EQ(first->uniqueID, second->uniqueID);

@@ -62,12 +62,16 @@ void HostSession::Open() {
   Dispatch(effOpen);
   Dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
   Dispatch(effSetBlockSize, 0, 512);
-  Dispatch(effMainsChanged, 0, 1);
+  // Audio runs only inside a "process" command (Resume .. Suspend): between commands the
+  // plug-in is suspended, so it sends its MIDI at once and the output never depends on timing.
   std::fprintf(out_, "opened (44100 Hz, 512 frames)\n");
 }
 
+void HostSession::Resume() { Dispatch(effMainsChanged, 0, 1); }
+
+void HostSession::Suspend() { Dispatch(effMainsChanged, 0, 0); }
+
 void HostSession::Close() {
-  Dispatch(effMainsChanged, 0, 0);
   effect_->dispatcher(effect_, effClose, 0, 0, nullptr, 0.0f);
   effect_ = nullptr;
   std::fprintf(out_, "closed\n");

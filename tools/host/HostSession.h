@@ -22,6 +22,9 @@ class HostSession {
   bool Start(PluginEntryProc entry);
   void Open();
   void Close();
+  // effMainsChanged around the blocks of one "process" command.
+  void Resume();
+  void Suspend();
   bool IsOpen() const { return effect_ != nullptr; }
   AEffect* Effect() const { return effect_; }
   std::FILE* Out() const { return out_; }

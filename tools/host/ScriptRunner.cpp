@@ -190,6 +190,7 @@ bool ScriptRunner::Process(const Words& w, std::string* reason) {
   std::vector<std::vector<double>> out(in);
   double maxDifference = 0.0, peak = 0.0;
   long position = 0;
+  session_.Resume();
   for (long block = 0; block < blocks; ++block) {
     for (int c = 0; c < channels; ++c) {
       for (int i = 0; i < frames; ++i) {
@@ -226,6 +227,7 @@ bool ScriptRunner::Process(const Words& w, std::string* reason) {
     }
     position += frames;
   }
+  session_.Suspend();
   std::fprintf(session_.Out(), "  processed %ld blocks of %d frames (%s): output peak %.6f, largest difference from input %.6f\n",
                blocks, frames, mode.c_str(), peak, maxDifference);
   return true;

@@ -1,0 +1,112 @@
+// Outgoing MIDI: the plug-in's own CC messages leave from the queue inside the process
+// callbacks, paced 1 ms apart in sample time; incoming MIDI passes through in the same call
+// with its own delta frames. While no process call comes, both leave at once instead.
+#include <cmath>
+#include <cstring>
+
+#include "vst/IEffectVST.h"
+
+namespace {
+std::int64_t SteadyTicks() {
+  const std::int64_t ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+  return ticks != 0 ? ticks : 1;  // 0 means "never"
+}
+
+void FillMidiEvent(VstMidiEvent& event, const IMidiMessage& message) {
+  std::memset(&event, 0, sizeof(event));
+  event.type = kVstMidiType;
+  event.byteSize = sizeof(VstMidiEvent);
+  event.deltaFrames = message.offset;
+  event.midiData[0] = static_cast<char>(message.status);
+  event.midiData[1] = static_cast<char>(message.data1);
+  event.midiData[2] = static_cast<char>(message.data2);
+}
+
+// Hosts expect the events of one call in time order; equal times keep their order.
+template <int N>
+void SortByTime(VstEventList<N>& list) {
+  for (int i = 1; i < list.numEvents; ++i) {
+    VstEvent* event = list.events[i];
+    int j = i;
+    for (; j > 0 && list.events[j - 1]->deltaFrames > event->deltaFrames; --j) list.events[j] = list.events[j - 1];
+    list.events[j] = event;
+  }
+}
+}  // namespace
+
+int IEffectVST::FramesPerControlChange() const {
+  const double rate = SampleRate();
+  const double frames = rate > 0.0 && rate < 1.0e7 ? std::ceil(rate / 1000.0) : 1.0;
+  return frames < 1.0 ? 1 : static_cast<int>(frames);
+}
+
+bool IEffectVST::AudioIsRunning() const {
+  if (suspended_.load(std::memory_order_relaxed)) return false;
+  const std::int64_t last = lastProcessTicks_.load(std::memory_order_relaxed);
+  if (last == 0) return false;
+  return SteadyTicks() - last < std::chrono::duration_cast<std::chrono::nanoseconds>(kIdleAfter).count();
+}
+
+bool IEffectVST::SendMidiToHost(const IMidiMessage& message) {
+  if (AudioIsRunning() && throughCount_ < kMaxThroughEvents) {
+    throughEvents_[throughCount_++] = message;
+    return true;
+  }
+  VstMidiEvent event;
+  FillMidiEvent(event, message);
+  VstEventList<1> list = {};
+  list.numEvents = 1;
+  list.events[0] = reinterpret_cast<VstEvent*>(&event);
+  return CallHost(audioMasterProcessEvents, 0, 0, &list) == 1;
+}
+
+void IEffectVST::SendBlockMidi(int frames) {
+  lastProcessTicks_.store(SteadyTicks(), std::memory_order_relaxed);
+  int count = 0;
+  for (int i = 0; i < throughCount_; ++i) FillMidiEvent(blockEvents_[count++], throughEvents_[i]);
+  throughCount_ = 0;
+  // An empty queue is left alone: a message queued later keeps at least the spacing from the
+  // last one sent, since the frames carried over only shrink the wait it has already had.
+  if (!ccQueue_.Empty() && ccQueue_.TryBeginDrain()) {
+    const int spacing = FramesPerControlChange();
+    IMidiMessage message;
+    while (nextControlChangeFrame_ < frames && count < kMaxBlockEvents && ccQueue_.Pop(&message)) {
+      message.offset = nextControlChangeFrame_;
+      FillMidiEvent(blockEvents_[count++], message);
+      nextControlChangeFrame_ += spacing;
+    }
+    nextControlChangeFrame_ = nextControlChangeFrame_ > frames ? nextControlChangeFrame_ - frames : 0;
+    ccQueue_.EndDrain();
+  }
+  if (count == 0) return;
+  blockList_.numEvents = count;
+  blockList_.reserved = 0;
+  for (int i = 0; i < count; ++i) blockList_.events[i] = reinterpret_cast<VstEvent*>(&blockEvents_[i]);
+  SortByTime(blockList_);
+  CallHost(audioMasterProcessEvents, 0, 0, &blockList_);
+}
+
+void IEffectVST::SendWaitingMidiIfIdle() {
+  if (ccQueue_.Empty() || AudioIsRunning()) return;
+  if (!ccQueue_.TryBeginDrain()) return;  // a process call is sending them right now
+  SendAllQueuedNow();
+  ccQueue_.EndDrain();
+}
+
+void IEffectVST::SendAllQueuedNow() {
+  // Its own buffers: a process call may be sending through events from the block buffers.
+  VstMidiEvent events[CCSendQueue::kNumbers];
+  VstEventList<CCSendQueue::kNumbers> list = {};
+  const int spacing = FramesPerControlChange();
+  IMidiMessage message;
+  while (list.numEvents < CCSendQueue::kNumbers && ccQueue_.Pop(&message)) {
+    message.offset = list.numEvents * spacing;
+    FillMidiEvent(events[list.numEvents], message);
+    list.events[list.numEvents] = reinterpret_cast<VstEvent*>(&events[list.numEvents]);
+    ++list.numEvents;
+  }
+  nextControlChangeFrame_ = 0;
+  if (list.numEvents > 0) CallHost(audioMasterProcessEvents, 0, 0, &list);
+}
