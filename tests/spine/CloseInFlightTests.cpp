@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "controller/QuenMarzelController.h"
+#include "support/EmulatedWine.h"
 #include "vst/PluginEntry.h"
 
 namespace {
@@ -23,6 +24,7 @@ VstIntPtr VSTCALLBACK BlockingHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPt
 }  // namespace
 
 TEST(CloseInFlight, CloseWaitsForARunningCallAndOneWaitingForTheLock) {
+  SKIP_WHERE_THREADS_CANNOT_RUN_SIDE_BY_SIDE();
   AEffect* effect = CreatePluginInstance(&BlockingHost);
   ASSERT_NE(effect, nullptr);
   auto* plugin = static_cast<QuenMarzelController*>(effect->object);
