@@ -21,6 +21,6 @@ target_link_libraries(qmc_platform PUBLIC
   PkgConfig::CAIRO PkgConfig::FONTCONFIG PkgConfig::FREETYPE PkgConfig::X11 PNG::PNG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
 
 set(QMC_SYSTEM_LIBS qmc_platform)
-set(QMC_HOST_LIBS qmc_platform ${CMAKE_DL_LIBS} Threads::Threads)
+set(QMC_HOST_LIBS qmc_platform PkgConfig::X11 ${CMAKE_DL_LIBS} Threads::Threads)
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 set(CMAKE_INSTALL_RPATH "$ORIGIN")
