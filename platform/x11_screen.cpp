@@ -645,7 +645,8 @@ void ScreenLoop::HandleEvent(XEvent& event) {
       break;
     case FocusOut:
       // The host took the keyboard: whatever had it here loses it (an entry box commits).
-      if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior) {
+      if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior &&
+          event.xfocus.detail != NotifyPointer) {
         HWND focus = GetFocus();
         if (focus != nullptr && XidOf(focus) != 0) SetFocus(nullptr);
       }
@@ -774,8 +775,18 @@ struct MenuLine {
   int top = 0, bottom = 0;
 };
 
-constexpr int kMenuItemHeight = 22;
-constexpr int kMenuSeparatorHeight = 9;
+constexpr int kMenuItemHeight = QMC_SCREEN_MENU_ITEM_HEIGHT;
+constexpr int kMenuSeparatorHeight = QMC_SCREEN_MENU_SEPARATOR_HEIGHT;
+
+// A menu text as shown: "&" marks the next letter as the item's key and is not shown; "&&" is one "&".
+std::string ShownMenuText(const std::string& text) {
+  std::string shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  return shown;
+}
 
 }  // namespace
 
@@ -785,11 +796,11 @@ int ScreenLoop::RunMenu(HMENU handle, int x, int y) {
     Lock lock(Layer().mutex);
     auto it = Layer().menus.find(handle);
     if (it == Layer().menus.end()) return -1;
-    int top = 2;
+    int top = QMC_SCREEN_MENU_TOP;
     for (const MenuItem& item : it->second.items) {
       MenuLine line;
       line.separator = (item.flags & MF_SEPARATOR) != 0;
-      line.text = item.text;
+      line.text = ShownMenuText(item.text);
       line.id = item.id;
       line.checked = (item.flags & MF_CHECKED) != 0;
       // Submenus are not opened here: their entry is shown greyed.
@@ -805,7 +816,7 @@ int ScreenLoop::RunMenu(HMENU handle, int x, int y) {
   Canvas measure(1, 1);
   int width = 80;
   for (const MenuLine& line : lines) width = std::max(width, measure.TextWidth(line.text) + 48);
-  int height = lines.back().bottom + 2;
+  int height = lines.back().bottom + QMC_SCREEN_MENU_TOP;
   ::Window menu;
   {
     std::lock_guard<std::mutex> lockX(xlock_);
@@ -819,9 +830,10 @@ int ScreenLoop::RunMenu(HMENU handle, int x, int y) {
     menu = XCreateWindow(display_, RootWindow(display_, screen_), x, y, width, height, 0, CopyFromParent, InputOutput,
                          CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
     XMapRaised(display_, menu);
-    XGrabPointer(display_, menu, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+    // Every press, release and key goes to the menu, wherever the pointer is.
+    XGrabPointer(display_, menu, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                  GrabModeAsync, None, None, CurrentTime);
-    XGrabKeyboard(display_, menu, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XGrabKeyboard(display_, menu, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     XFlush(display_);
   }
   int hover = -1;
@@ -876,9 +888,11 @@ int ScreenLoop::RunMenu(HMENU handle, int x, int y) {
         KeySym symbol = XLookupKeysym(&event.xkey, 0);
         if (symbol == XK_Escape) done = true;
         if (symbol == XK_Return && hover >= 0 && lines[hover].enabled) chosen = static_cast<int>(lines[hover].id), done = true;
+        const int count = static_cast<int>(lines.size());
         int step = symbol == XK_Down ? 1 : symbol == XK_Up ? -1 : 0;
-        for (int n = 0; step != 0 && n < static_cast<int>(lines.size()); ++n) {
-          hover = (hover + step + static_cast<int>(lines.size())) % static_cast<int>(lines.size());
+        if (step != 0 && hover < 0) hover = step > 0 ? -1 : count;  // the first key picks an end
+        for (int n = 0; step != 0 && n < count; ++n) {
+          hover = (hover + step + count) % count;
           if (lines[hover].enabled) break;
         }
         if (step != 0) draw();
