@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/IEffectLock.h"
 #include "core/IEffectParam.h"
 #include "core/IEffectSettings.h"
 #include "core/IMidiMessage.h"
@@ -94,8 +95,8 @@ class IEffectBase {
   virtual void SetMaxBlockSize(int frames);
 
   // ---- Lock: recursive, so locked operations may call each other on one thread.
-  void EnterLock() { lock_.lock(); }
-  void LeaveLock() { lock_.unlock(); }
+  void EnterLock() { lock_.Enter(); }
+  void LeaveLock() { lock_.Leave(); }
   class ScopedLock {
    public:
     explicit ScopedLock(IEffectBase* plugin) : plugin_(plugin) { plugin_->EnterLock(); }
@@ -181,7 +182,7 @@ class IEffectBase {
   void PointAtScratch(IOutputChannel& channel);
 
   std::vector<IChannelConfig> channelConfigs_;
-  std::recursive_mutex lock_;
+  IEffectLock lock_;  // outlives the destructor body, which closes the editor
   char effectName_[kNameSize] = {};
   char productName_[kNameSize] = {};
   char makerName_[kNameSize] = {};
