@@ -75,8 +75,8 @@ bool ProgramInstalled(const std::string& name) {
 std::pair<bool, std::string> AskOnScreen(qmcuser::ScreenLoop& loop, LPOPENFILENAMEA settings, bool save) {
   static const char kHelper[] = "zenity";
   if (!ProgramInstalled(kHelper)) {
-    qmcuser::ScreenMessageBox(loop, "A file dialog needs the program zenity, which is not installed.",
-                              "File dialog", MB_OK | MB_ICONWARNING);
+    ShowMessageBox(nullptr, "A file dialog needs the program zenity, which is not installed.", "File dialog",
+                   MB_OK | MB_ICONWARNING);
     return {false, std::string()};
   }
   std::vector<std::string> arguments = {kHelper, "--file-selection"};

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -95,6 +96,20 @@ void ForgetErrorsOf(Display* display) {
 }
 
 thread_local ScreenLoop* currentLoop = nullptr;
+
+// A connection can fail for a moment without fault: a busy server's listen queue is full
+// (EAGAIN), or the server is resetting because its last client just left (ECONNRESET; an X
+// server started without -noreset does that). Anything else fails at once.
+Display* OpenDisplay() {
+  constexpr int kAttempts = 20;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    errno = 0;
+    Display* display = XOpenDisplay(nullptr);
+    if (display != nullptr || (errno != EAGAIN && errno != ECONNRESET)) return display;
+    poll(nullptr, 0, 10 * attempt);
+  }
+  return nullptr;
+}
 
 constexpr int kDoubleClickMs = 500;
 constexpr int kDoubleClickDistance = 4;
@@ -308,7 +323,7 @@ class ScreenLoop : public std::enable_shared_from_this<ScreenLoop> {
 
 bool ScreenLoop::Open(HWND handle, HWND foreignParent, int x, int y, int width, int height) {
   if (std::getenv("DISPLAY") == nullptr) return false;
-  display_ = XOpenDisplay(nullptr);
+  display_ = OpenDisplay();
   if (display_ == nullptr) return false;
   TrapErrorsOf(display_);
   screen_ = DefaultScreen(display_);

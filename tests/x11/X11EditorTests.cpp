@@ -14,6 +14,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -85,8 +86,15 @@ class X11Editor : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display: run the suite under xvfb-run";
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr) << "DISPLAY is set but the X server cannot be reached";
+    // A busy server may answer EAGAIN for a moment (its listen queue is full), and one whose
+    // last client just left resets (ECONNRESET): neither is a fault.
+    for (int attempt = 1; display_ == nullptr && attempt <= 20; ++attempt) {
+      errno = 0;
+      display_ = XOpenDisplay(nullptr);
+      if (display_ == nullptr && errno != EAGAIN && errno != ECONNRESET) break;
+      if (display_ == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
+    }
+    ASSERT_NE(display_, nullptr) << "DISPLAY is set but the X server cannot be reached (errno " << errno << ")";
     int event = 0, error = 0, major = 0, minor = 0;
     ASSERT_TRUE(XTestQueryExtension(display_, &event, &error, &major, &minor)) << "the X server has no XTest";
     // Each test keeps its GuiScale.ini in a folder of its own inside the build folder.
@@ -96,11 +104,13 @@ class X11Editor : public ::testing::Test {
     std::filesystem::remove_all(settings_);
     std::filesystem::create_directories(settings_);
     setenv("XDG_DATA_HOME", settings_.c_str(), 1);
+    if (const char* path = std::getenv("PATH")) path_ = path;
     PointerTo(0, 0);  // nothing hovered
     first_.Start(display_, kFrameX, kFrameY);
   }
 
   void TearDown() override {
+    setenv("PATH", path_.c_str(), 1);
     if (display_ == nullptr) return;
     for (X11Host* host : {&first_, &second_})
       if (host->frame != 0) {
@@ -156,6 +166,16 @@ class X11Editor : public ::testing::Test {
     return pixels;
   }
 
+  // A message box's only button sits in its bottom-right corner.
+  void ClickOkOf(Window box) {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display_, box, &attributes);
+    PointerTo(attributes.x + attributes.width - 56, attributes.y + attributes.height - 29);
+    Settle();
+    Button(true);
+    Button(false);
+  }
+
   // The newest mapped top-level window the test did not make (a menu or a message box).
   Window NewestForeignTopLevel(bool overrideRedirect) {
     Window root = 0, parent = 0, *children = nullptr;
@@ -175,6 +195,7 @@ class X11Editor : public ::testing::Test {
 
   Display* display_ = nullptr;
   std::string settings_;
+  std::string path_;
   X11Host first_;
   X11Host second_;
 };
@@ -354,15 +375,32 @@ TEST_F(X11Editor, AboutShowsAMessageBoxThatAClickCloses) {
   XFetchName(display_, box, &name);
   EXPECT_STREQ(name, "Plumvane's QUEN Marzel Controller v1.0.0");
   if (name != nullptr) XFree(name);
-  XWindowAttributes attributes;
-  XGetWindowAttributes(display_, box, &attributes);
-  PointerTo(attributes.x + attributes.width - 16 - 40, attributes.y + attributes.height - 16 - 13);  // OK
-  Settle();
-  Button(true);
-  Button(false);
+  ClickOkOf(box);
   EXPECT_TRUE(WaitFor([&] { return QmcLayerMessageBoxCount() == boxesBefore + 1; }, first_));
   EXPECT_EQ(QmcLayerLastMessageBox().answer, IDOK);
   EXPECT_TRUE(WaitFor([&] { return NewestForeignTopLevel(false) == 0; }, first_));
+}
+
+TEST_F(X11Editor, AFileDialogWithoutZenitySaysSoAndLoadsNothing) {
+  setenv("PATH", settings_.c_str(), 1);  // a folder without zenity
+  ASSERT_TRUE(first_.OpenEditor());
+  Settle();
+  const int boxesBefore = QmcLayerMessageBoxCount(), dialogsBefore = QmcLayerFileDialogCount();
+  PointerToEditor(20, 10);
+  Settle();
+  Button(true);
+  Settle();
+  Button(false);
+  ASSERT_TRUE(WaitFor([&] { return NewestForeignTopLevel(true) != 0; }, first_));
+  for (int i = 0; i < 3; ++i) Key(XK_Down);  // Always on top, Init, Load
+  Key(XK_Return);
+  Window box = 0;
+  ASSERT_TRUE(WaitFor([&] { return (box = NewestForeignTopLevel(false)) != 0; }, first_)) << "no message box";
+  ClickOkOf(box);
+  EXPECT_TRUE(WaitFor([&] { return QmcLayerFileDialogCount() == dialogsBefore + 1; }, first_));
+  EXPECT_EQ(QmcLayerMessageBoxCount(), boxesBefore + 1);
+  EXPECT_NE(std::string(QmcLayerLastMessageBox().text).find("zenity"), std::string::npos);
+  EXPECT_EQ(first_.host.ParamDisplay(kDriveParam), "0");
 }
 
 TEST_F(X11Editor, TypingIntoTheValueBoxSetsTheParameter) {
