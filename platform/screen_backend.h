@@ -23,7 +23,8 @@ class ScreenLoop;
 std::shared_ptr<ScreenLoop> ScreenOpen(HWND handle, HWND foreignParent, int x, int y, int width, int height);
 // Shows the top window and starts the loop's thread. Messages of the loop's windows run on
 // that thread from now on, each batch holding the critical sections the calling thread holds
-// now (a window's messages never run while its creator is inside a call that holds them).
+// now (a window's messages never run while its creator is inside a call that holds them) and
+// one section shared by every loop (the editors of a process take turns, as on one GUI thread).
 void ScreenStart(ScreenLoop& loop);
 // A child of a window of the loop. Called without the layer lock.
 void ScreenAddChild(ScreenLoop& loop, HWND child, HWND parent, int x, int y, int width, int height);

@@ -97,6 +97,19 @@ void ForgetErrorsOf(Display* display) {
 
 thread_local ScreenLoop* currentLoop = nullptr;
 
+// The editors of one process share state that their code guards with no lock of its own (the
+// font cache's fonts, the recorded layout, GuiScale.ini), as on Windows, where a host runs
+// every editor on its one GUI thread. The screen loops' threads therefore take turns: each
+// batch holds this section too, and modal loops let go of it like the others.
+LPCRITICAL_SECTION GuiThreadSection() {
+  static LPCRITICAL_SECTION section = [] {
+    auto* created = new CRITICAL_SECTION();  // never deleted: loops may run until exit
+    InitializeCriticalSection(created);
+    return created;
+  }();
+  return section;
+}
+
 // A connection can fail for a moment without fault: a busy server's listen queue is full
 // (EAGAIN), or the server is resetting because its last client just left (ECONNRESET; an X
 // server started without -noreset does that). Anything else fails at once.
@@ -376,7 +389,9 @@ void ScreenLoop::Start() {
     XMapWindow(display_, topXid_);
     XFlush(display_);
   }
-  for (const auto& held : qmckernel::SectionsHeldByThisThread()) serialisedBy_.push_back(held.section);
+  for (const auto& held : qmckernel::SectionsHeldByThisThread())
+    if (held.section != GuiThreadSection()) serialisedBy_.push_back(held.section);
+  serialisedBy_.push_back(GuiThreadSection());
   started_ = true;
   thread_ = std::thread([self = shared_from_this()] { self->Run(); });
 }

@@ -15,6 +15,7 @@
 #include <X11/keysym.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -30,6 +31,15 @@
 #include "support/FakeHost.h"
 
 namespace {
+
+// Windows of other clients (menus, message boxes) may vanish between two queries of the test;
+// the errors that brings on the test's own connection are expected. Installed once, before
+// any editor opens, so the layer's handler passes them on to this one.
+int IgnoreVanishedWindows(Display*, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadMatch || error->error_code == BadDrawable) return 0;
+  std::fprintf(stderr, "X error %d (request %d)\n", error->error_code, error->request_code);
+  std::abort();
+}
 
 constexpr int kFrameX = 100, kFrameY = 80;  // where the host window sits (no window manager)
 constexpr int kDeadlineMs = 5000;
@@ -94,6 +104,8 @@ class X11Editor : public ::testing::Test {
       if (display_ == nullptr && errno != EAGAIN && errno != ECONNRESET) break;
       if (display_ == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
     }
+    static const XErrorHandler installed = XSetErrorHandler(IgnoreVanishedWindows);
+    (void)installed;
     ASSERT_NE(display_, nullptr) << "DISPLAY is set but the X server cannot be reached (errno " << errno << ")";
     int event = 0, error = 0, major = 0, minor = 0;
     ASSERT_TRUE(XTestQueryExtension(display_, &event, &error, &major, &minor)) << "the X server has no XTest";
