@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/CCSendQueue.h"
+#include "core/IEffectLock.h"
 #include "core/IEffectParam.h"
 #include "core/IEffectSettings.h"
 #include "core/IMidiMessage.h"
@@ -111,8 +112,8 @@ class IEffectBase {
   CCSendQueue& ControlChangeQueue() { return ccQueue_; }
 
   // ---- Lock: recursive, so locked operations may call each other on one thread.
-  void EnterLock() { lock_.lock(); }
-  void LeaveLock() { lock_.unlock(); }
+  void EnterLock() { lock_.Enter(); }
+  void LeaveLock() { lock_.Leave(); }
   class ScopedLock {
    public:
     explicit ScopedLock(IEffectBase* plugin) : plugin_(plugin) { plugin_->EnterLock(); }
@@ -203,7 +204,7 @@ class IEffectBase {
   void PointAtScratch(IOutputChannel& channel);
 
   std::vector<IChannelConfig> channelConfigs_;
-  std::recursive_mutex lock_;
+  IEffectLock lock_;  // outlives the destructor body, which closes the editor
   CCSendQueue ccQueue_;
   char effectName_[kNameSize] = {};
   char productName_[kNameSize] = {};

@@ -1,6 +1,7 @@
 // Re-entrant locks, sleeping, thread ids and the per-thread last error.
-#include <windows.h>
+#include "platform/kernel_sync.h"
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 #include <time.h>
@@ -9,6 +10,22 @@
 
 namespace {
 thread_local DWORD lastError = 0;
+thread_local std::vector<qmckernel::HeldSection> heldSections;
+
+void NoteEntered(LPCRITICAL_SECTION section) {
+  for (auto& held : heldSections)
+    if (held.section == section) {
+      ++held.depth;
+      return;
+    }
+  heldSections.push_back({section, 1});
+}
+
+void NoteLeft(LPCRITICAL_SECTION section) {
+  auto it = std::find_if(heldSections.begin(), heldSections.end(),
+                         [&](const qmckernel::HeldSection& held) { return held.section == section; });
+  if (it != heldSections.end() && --it->depth <= 0) heldSections.erase(it);
+}
 
 std::recursive_mutex* LockOf(LPCRITICAL_SECTION section) {
   return static_cast<std::recursive_mutex*>(section->LayerLock);
@@ -36,12 +53,14 @@ void WINAPI EnterCriticalSection(LPCRITICAL_SECTION section) {
   if (section && section->LayerLock) {
     LockOf(section)->lock();
     section->RecursionCount++;
+    NoteEntered(section);
   }
 }
 
 void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section) {
   if (section && section->LayerLock) {
     section->RecursionCount--;
+    NoteLeft(section);
     LockOf(section)->unlock();
   }
 }
@@ -49,6 +68,7 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section) {
 BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION section) {
   if (!section || !section->LayerLock || !LockOf(section)->try_lock()) return FALSE;
   section->RecursionCount++;
+  NoteEntered(section);
   return TRUE;
 }
 
@@ -63,3 +83,21 @@ DWORD WINAPI GetCurrentThreadId(void) { return static_cast<DWORD>(syscall(SYS_ge
 DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
 
 }  // extern "C"
+
+namespace qmckernel {
+
+std::vector<HeldSection> SectionsHeldByThisThread() { return heldSections; }
+
+std::vector<HeldSection> LeaveAllHeld() {
+  std::vector<HeldSection> held = heldSections;
+  for (auto it = held.rbegin(); it != held.rend(); ++it)
+    for (int i = 0; i < it->depth; ++i) LeaveCriticalSection(it->section);
+  return held;
+}
+
+void RetakeHeld(const std::vector<HeldSection>& held) {
+  for (const HeldSection& entry : held)
+    for (int i = 0; i < entry.depth; ++i) EnterCriticalSection(entry.section);
+}
+
+}  // namespace qmckernel

@@ -1,8 +1,13 @@
-// Message boxes and common dialogs of the layer: nothing is shown; each call records its
-// settings and takes the next scripted answer (or its default: first button, or cancel).
+// Message boxes and common dialogs of the layer. Headless, nothing is shown: each call records
+// its settings and takes the next scripted answer (or its default: first button, or cancel).
+// On the thread of an editor shown on a screen, the user answers: message boxes are drawn
+// by the layer and file dialogs are zenity's; the calls are recorded all the same.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/screen_backend.h"
 #include "shell_state.h"
 
 namespace {
@@ -18,10 +23,15 @@ int FirstButton(UINT type) {
 }
 
 int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+  int shownAnswer = 0;
+  if (qmcuser::ScreenLoop* loop = qmcuser::CurrentScreenLoop())
+    shownAnswer = qmcuser::ScreenMessageBox(*loop, text, caption, type);
   ShellState& shell = Shell();
   std::lock_guard<std::mutex> lock(shell.mutex);
   int answer = FirstButton(type);
-  if (!shell.messageBoxAnswers.empty()) {
+  if (shownAnswer != 0) {
+    answer = shownAnswer;
+  } else if (!shell.messageBoxAnswers.empty()) {
     answer = shell.messageBoxAnswers.front();
     shell.messageBoxAnswers.pop_front();
   }
@@ -46,13 +56,64 @@ std::string FilterBytes(const char* filter) {
   return bytes;
 }
 
+bool ProgramInstalled(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string candidate = folders.substr(start, end - start) + "/" + name;
+    if (end > start && access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The file dialog on a screen: zenity's, started with the dialog's folder, file and first
+// pattern. Without zenity a message box says so and the dialog counts as cancelled.
+std::pair<bool, std::string> AskOnScreen(qmcuser::ScreenLoop& loop, LPOPENFILENAMEA settings, bool save) {
+  static const char kHelper[] = "zenity";
+  if (!ProgramInstalled(kHelper)) {
+    ShowMessageBox(nullptr, "A file dialog needs the program zenity, which is not installed.", "File dialog",
+                   MB_OK | MB_ICONWARNING);
+    return {false, std::string()};
+  }
+  std::vector<std::string> arguments = {kHelper, "--file-selection"};
+  if (save) arguments.push_back("--save"), arguments.push_back("--confirm-overwrite");
+  std::string start = settings->lpstrInitialDir ? settings->lpstrInitialDir : "";
+  if (!start.empty() && start.back() != '/') start += '/';
+  start += std::string(settings->lpstrFile, strnlen(settings->lpstrFile, settings->nMaxFile));
+  if (!start.empty()) arguments.push_back("--filename=" + start);
+  if (settings->lpstrFilter != nullptr && settings->lpstrFilter[0] != '\0') {
+    std::string patterns = settings->lpstrFilter;  // the description; the pattern follows it
+    const char* pattern = settings->lpstrFilter + patterns.size() + 1;
+    std::string list = pattern;
+    for (char& c : list)
+      if (c == ';') c = ' ';
+    if (!list.empty()) arguments.push_back("--file-filter=" + patterns + " | " + list);
+  }
+  std::string chosen;
+  if (!qmcuser::ScreenRunHelper(loop, arguments, &chosen)) return {false, std::string()};
+  while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r')) chosen.pop_back();
+  if (chosen.empty()) return {false, std::string()};
+  std::size_t slash = chosen.find_last_of('/');
+  std::size_t dot = chosen.find_last_of('.');
+  bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  if (save && !hasExtension && settings->lpstrDefExt != nullptr && settings->lpstrDefExt[0] != '\0')
+    chosen += std::string(".") + settings->lpstrDefExt;
+  return {true, chosen};
+}
+
 BOOL RunFileDialog(LPOPENFILENAMEA settings, bool save) {
   if (!settings || !settings->lpstrFile || settings->nMaxFile == 0) return FALSE;
   std::pair<bool, std::string> answer{false, std::string()};
+  qmcuser::ScreenLoop* loop = qmcuser::CurrentScreenLoop();
+  if (loop != nullptr) answer = AskOnScreen(*loop, settings, save);
   {
     ShellState& shell = Shell();
     std::lock_guard<std::mutex> lock(shell.mutex);
-    if (!shell.fileAnswers.empty()) {
+    if (loop == nullptr && !shell.fileAnswers.empty()) {
       answer = shell.fileAnswers.front();
       shell.fileAnswers.pop_front();
     }

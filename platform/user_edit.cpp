@@ -57,9 +57,67 @@ void KeyDown(Window& box, WPARAM key) {
   }
 }
 
+DWORD Packed(COLORREF colour) {
+  return 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+}
+
+// A box on a screen is drawn here: background and text in the colours its owner picks
+// (WM_CTLCOLOREDIT), the selection highlighted, the caret while it has the focus.
+void PaintOnScreen(HWND handle) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(handle, &paint);
+  std::u16string text;
+  int selStart = 0, selEnd = 0, width = 0, height = 0;
+  DWORD style = 0;
+  HFONT font = nullptr;
+  HWND parent = nullptr;
+  {
+    Lock lock(Layer().mutex);
+    Window* box = Find(handle);
+    if (box == nullptr || dc == nullptr) return;
+    Normalise(*box);
+    text = box->text, selStart = box->selStart, selEnd = box->selEnd;
+    width = box->width, height = box->height, style = box->style, font = box->font, parent = box->parent;
+  }
+  SetBkColor(dc, RGB(255, 255, 255));
+  SetTextColor(dc, RGB(0, 0, 0));
+  SendMessageA(parent, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(handle));
+  const DWORD background = Packed(GetBkColor(dc)), foreground = GetTextColor(dc);
+  if (font != nullptr) SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  auto extent = [&](int from, int to) {
+    SIZE size = {0, 0};
+    GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.c_str() + from), to - from, &size);
+    return static_cast<int>(size.cx);
+  };
+  const int length = static_cast<int>(text.size()), total = extent(0, length);
+  int left = 2;
+  if (style & ES_CENTER) left = (width - total) / 2;
+  if (style & ES_RIGHT) left = width - total - 2;
+  const int selLeft = left + extent(0, selStart), selRight = left + extent(0, selEnd);
+  {
+    Lock lock(Layer().mutex);
+    Window* box = Find(handle);
+    if (box == nullptr) return;
+    FillSurface(*box, {0, 0, width, height}, background);
+    if (selEnd > selStart) FillSurface(*box, {selLeft, 2, selRight, height - 2}, 0xFF3070D0u);
+    if (selEnd == selStart && Layer().focus == handle) FillSurface(*box, {selLeft, 2, selLeft + 1, height - 2}, Packed(foreground));
+  }
+  RECT all = {left, 0, width, height};
+  SetTextColor(dc, foreground);
+  DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), length, &all, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+  if (selEnd > selStart) {
+    RECT selected = {selLeft, 0, width, height};
+    SetTextColor(dc, RGB(255, 255, 255));
+    DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str() + selStart), selEnd - selStart, &selected,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+  }
+  EndPaint(handle, &paint);
+}
+
 }  // namespace
 
-LRESULT CALLBACK EditProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+static LRESULT EditMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   Lock lock(Layer().mutex);
   Window* box = Find(handle);
   if (box == nullptr) return DefWindowProcW(handle, message, wParam, lParam);
@@ -108,6 +166,24 @@ LRESULT CALLBACK EditProc(HWND handle, UINT message, WPARAM wParam, LPARAM lPara
     default:
       return DefWindowProcW(handle, message, wParam, lParam);
   }
+}
+
+LRESULT CALLBACK EditProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+  bool onScreen;
+  {
+    Lock lock(Layer().mutex);
+    Window* box = Find(handle);
+    onScreen = box != nullptr && box->screen;
+  }
+  if (onScreen && message == WM_PAINT) {
+    PaintOnScreen(handle);
+    return 0;
+  }
+  LRESULT result = EditMessage(handle, message, wParam, lParam);
+  const bool changesLook = message == WM_SETTEXT || message == EM_SETSEL || message == WM_CHAR ||
+                           message == WM_KEYDOWN || message == WM_SETFOCUS || message == WM_KILLFOCUS;
+  if (onScreen && changesLook) InvalidateRect(handle, nullptr, FALSE);
+  return result;
 }
 
 }  // namespace qmcuser

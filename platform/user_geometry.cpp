@@ -1,4 +1,5 @@
 // Window rectangles, the window hierarchy, placement, enumeration and the screen description.
+#include "platform/screen_backend.h"
 #include "platform/user_state.h"
 
 #include <strings.h>
@@ -76,7 +77,8 @@ BOOL WINAPI GetClientRect(HWND handle, LPRECT rect) {
 
 BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
   bool resized = false, moved = false;
-  int newWidth = 0, newHeight = 0;
+  int newWidth = 0, newHeight = 0, newX = 0, newY = 0;
+  std::shared_ptr<ScreenLoop> screen;
   {
     Lock lock(Layer().mutex);
     Window* window = Find(handle);
@@ -103,7 +105,11 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width,
     if (flags & SWP_SHOWWINDOW) window->style |= WS_VISIBLE;
     newWidth = window->width;
     newHeight = window->height;
+    newX = window->x;
+    newY = window->y;
+    screen = window->screen;
   }
+  if (screen && (moved || resized)) ScreenPlace(*screen, handle, newX, newY, newWidth, newHeight);
   if (moved) SendMessageA(handle, WM_MOVE, 0, 0);
   if (resized) SendMessageA(handle, WM_SIZE, 0, MAKELPARAM(newWidth, newHeight));
   return TRUE;

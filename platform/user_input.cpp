@@ -1,4 +1,5 @@
 // Keyboard focus, mouse capture, pointer position, key state, leave tracking and cursors.
+#include "platform/screen_backend.h"
 #include "platform/user_state.h"
 
 using namespace qmcuser;
@@ -99,9 +100,14 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE, LPCSTR name) {
 }
 
 HCURSOR WINAPI SetCursor(HCURSOR cursor) {
-  Lock lock(Layer().mutex);
-  HCURSOR previous = reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(Layer().cursorId));
-  Layer().cursorId = static_cast<int>(reinterpret_cast<uintptr_t>(cursor));
+  HCURSOR previous;
+  {
+    Lock lock(Layer().mutex);
+    previous = reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(Layer().cursorId));
+    Layer().cursorId = static_cast<int>(reinterpret_cast<uintptr_t>(cursor));
+  }
+  // On a screen loop's thread the cursor is that of the loop's windows.
+  if (ScreenLoop* loop = CurrentScreenLoop()) ScreenSetCursor(*loop, static_cast<int>(reinterpret_cast<uintptr_t>(cursor)));
   return previous;
 }
 

@@ -1,4 +1,5 @@
 // Popup menus: built like native menus, shown to a test script that answers for the user.
+#include "platform/screen_backend.h"
 #include "platform/user_state.h"
 
 #include <cstring>
@@ -69,18 +70,26 @@ BOOL WINAPI DestroyMenu(HMENU handle) {
   return TRUE;
 }
 
-// The scripted answer stands for the user; the choice reaches the owner as WM_COMMAND, posted,
-// unless TPM_RETURNCMD asks for it as the result.
+// The scripted answer stands for the user (on a screen loop's thread, the user answers); the
+// choice reaches the owner as WM_COMMAND, posted, unless TPM_RETURNCMD asks for it as the result.
 BOOL WINAPI TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+  std::shared_ptr<ScreenLoop> screen;
+  {
+    Lock lock(Layer().mutex);
+    State& layer = Layer();
+    Window* ownerWindow = Find(owner);
+    if (layer.menus.count(handle) == 0 || ownerWindow == nullptr) return FALSE;
+    ++layer.popupCount;
+    layer.lastPopup.clear();
+    Describe(handle, 0, &layer.lastPopup);
+    layer.lastPopupPosition = {x, y};
+    if (ownerWindow->screen.get() == CurrentScreenLoop()) screen = ownerWindow->screen;
+  }
+  int choice = -1;
+  if (screen) choice = ScreenTrackPopupMenu(*screen, handle, x, y);
   Lock lock(Layer().mutex);
   State& layer = Layer();
-  if (layer.menus.count(handle) == 0 || Find(owner) == nullptr) return FALSE;
-  ++layer.popupCount;
-  layer.lastPopup.clear();
-  Describe(handle, 0, &layer.lastPopup);
-  layer.lastPopupPosition = {x, y};
-  int choice = -1;
-  if (!layer.menuScript.empty()) {
+  if (!screen && !layer.menuScript.empty()) {
     choice = layer.menuScript.front();
     layer.menuScript.pop_front();
   }

@@ -1,4 +1,5 @@
 // Messages: synchronous sends, the posted queue, timers on the layer's clock, and pumping.
+#include "platform/screen_backend.h"
 #include "platform/user_state.h"
 
 #include <algorithm>
@@ -17,36 +18,13 @@ void PostLocked(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   State& layer = Layer();
   MSG msg = {window, message, wParam, lParam, layer.clockMs, layer.cursor};
   layer.queue.push_back(msg);
+  if (Window* target = Find(window))
+    if (target->screen) ScreenWake(*target->screen);
 }
 
-// Queues WM_TIMER for every timer due at the current time, one per timer.
-void QueueDueTimers() {
-  Lock lock(Layer().mutex);
-  State& layer = Layer();
-  for (HWND handle : [&] {
-         std::vector<HWND> all;
-         for (auto& entry : layer.windows) all.push_back(entry.first);
-         return all;
-       }()) {
-    Window* window = Find(handle);
-    if (window == nullptr) continue;
-    for (Timer& timer : window->timers) {
-      if (timer.queued || layer.clockMs < timer.dueAt) continue;
-      timer.queued = true;
-      timer.dueAt = layer.clockMs + timer.periodMs;
-      PostLocked(handle, WM_TIMER, timer.id, 0);
-    }
-  }
-}
-
-// Earliest due time of any timer after now, or none.
-bool NextDueTime(DWORD* due) {
-  Lock lock(Layer().mutex);
-  bool any = false;
-  for (auto& entry : Layer().windows)
-    for (const Timer& timer : entry.second->timers)
-      if (!timer.queued && (!any || timer.dueAt < *due)) *due = timer.dueAt, any = true;
-  return any;
+bool OwnedBy(HWND handle, const ScreenLoop* loop) {
+  Window* window = Find(handle);
+  return window != nullptr ? window->screen.get() == loop : loop == nullptr;
 }
 
 Timer* FindTimer(HWND handle, UINT_PTR id) {
@@ -61,19 +39,69 @@ void ClearQueuedTimer(HWND handle, UINT_PTR id) {
   if (Timer* timer = FindTimer(handle, id)) timer->queued = false;
 }
 
-int PaintInvalidWindows() {
+// Earliest due time of any headless timer after now, or none.
+bool NextDueTime(DWORD* due) {
+  Lock lock(Layer().mutex);
+  bool any = false;
+  for (auto& entry : Layer().windows)
+    for (const Timer& timer : entry.second->timers)
+      if (!entry.second->screen && !timer.queued && (!any || timer.dueAt < *due)) *due = timer.dueAt, any = true;
+  return any;
+}
+
+}  // namespace
+
+namespace qmcuser {
+
+DWORD ClockOf(const Window& window) { return window.screen ? ScreenClockMs() : Layer().clockMs; }
+
+// Queues WM_TIMER for every timer of the owner's windows due now, one per timer.
+void QueueDueTimersOf(const ScreenLoop* loop) {
+  Lock lock(Layer().mutex);
+  State& layer = Layer();
+  std::vector<HWND> all;
+  for (auto& entry : layer.windows)
+    if (entry.second->screen.get() == loop) all.push_back(entry.first);
+  for (HWND handle : all) {
+    Window* window = Find(handle);
+    if (window == nullptr) continue;
+    const DWORD now = ClockOf(*window);
+    for (Timer& timer : window->timers) {
+      if (timer.queued || static_cast<int>(now - timer.dueAt) < 0) continue;
+      timer.queued = true;
+      timer.dueAt = now + timer.periodMs;
+      PostLocked(handle, WM_TIMER, timer.id, 0);
+    }
+  }
+}
+
+bool TakeMessageFor(const ScreenLoop* loop, MSG* msg) {
+  Lock lock(Layer().mutex);
+  auto& queue = Layer().queue;
+  for (auto it = queue.begin(); it != queue.end(); ++it) {
+    if (!OwnedBy(it->hwnd, loop)) continue;
+    *msg = *it;
+    queue.erase(it);
+    if (msg->message == WM_TIMER) ClearQueuedTimer(msg->hwnd, msg->wParam);
+    return true;
+  }
+  return false;
+}
+
+int PaintInvalidWindowsOf(const ScreenLoop* loop) {
   std::vector<HWND> dirty;
   {
     Lock lock(Layer().mutex);
     for (auto& entry : Layer().windows)
-      if (!entry.second->invalid.Empty() && !entry.second->destroying) dirty.push_back(entry.first);
+      if (entry.second->screen.get() == loop && !entry.second->invalid.Empty() && !entry.second->destroying)
+        dirty.push_back(entry.first);
   }
   int painted = 0;
   for (HWND handle : dirty) {
     if (!IsWindow(handle)) continue;
     SendMessageA(handle, WM_PAINT, 0, 0);
     // A window procedure that does not validate would be painted forever; Windows keeps
-    // sending WM_PAINT too, but a test pump must end.
+    // sending WM_PAINT too, but a pump must end.
     Lock lock(Layer().mutex);
     if (Window* window = Find(handle)) window->invalid.Clear();
     ++painted;
@@ -81,7 +109,21 @@ int PaintInvalidWindows() {
   return painted;
 }
 
-}  // namespace
+int MsUntilNextTimerOf(const ScreenLoop* loop, int longest) {
+  Lock lock(Layer().mutex);
+  for (const MSG& msg : Layer().queue)
+    if (OwnedBy(msg.hwnd, loop)) return 0;
+  int wait = longest;
+  for (auto& entry : Layer().windows) {
+    if (entry.second->screen.get() != loop) continue;
+    const DWORD now = ClockOf(*entry.second);
+    for (const Timer& timer : entry.second->timers)
+      if (!timer.queued) wait = std::min(wait, std::max(0, static_cast<int>(timer.dueAt - now)));
+  }
+  return wait;
+}
+
+}  // namespace qmcuser
 
 extern "C" {
 
@@ -124,7 +166,10 @@ BOOL WINAPI TranslateMessage(const MSG*) { return FALSE; }
 
 LRESULT WINAPI DispatchMessageA(const MSG* msg) {
   if (msg == nullptr) return 0;
-  if (msg->message == WM_TIMER && FindTimer(msg->hwnd, msg->wParam) == nullptr) return 0;  // killed meanwhile
+  if (msg->message == WM_TIMER) {
+    Lock lock(Layer().mutex);
+    if (FindTimer(msg->hwnd, msg->wParam) == nullptr) return 0;  // killed meanwhile
+  }
   return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
@@ -140,7 +185,7 @@ UINT_PTR WINAPI SetTimer(HWND handle, UINT_PTR id, UINT elapseMs, TIMERPROC) {
   }
   timer->id = id;
   timer->periodMs = period;
-  timer->dueAt = Layer().clockMs + period;
+  timer->dueAt = ClockOf(*window) + period;
   return id;
 }
 
@@ -164,11 +209,11 @@ int QmcLayerPump(void) {
   int dispatched = 0;
   MSG msg;
   // Messages posted while dispatching are handled in the same pump, as a message loop would.
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (TakeMessageFor(nullptr, &msg)) {
     DispatchMessageA(&msg);
     ++dispatched;
   }
-  return dispatched + PaintInvalidWindows();
+  return dispatched + PaintInvalidWindowsOf(nullptr);
 }
 
 int QmcLayerAdvanceClock(DWORD ms) {
@@ -184,7 +229,7 @@ int QmcLayerAdvanceClock(DWORD ms) {
       Lock lock(Layer().mutex);
       Layer().clockMs = std::max(Layer().clockMs, due);
     }
-    QueueDueTimers();
+    QueueDueTimersOf(nullptr);
     dispatched += QmcLayerPump();
   }
   {

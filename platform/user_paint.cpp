@@ -1,4 +1,5 @@
 // Invalid areas, painting and the pixels each window shows.
+#include "platform/screen_backend.h"
 #include "platform/user_state.h"
 
 #include <png.h>
@@ -77,12 +78,34 @@ RECT InvalidArea::Bounds() const {
   return bounds;
 }
 
+static Surface* EnsureSurface(Window& window);
+static void FillArea(Surface& surface, int left, int top, int right, int bottom, DWORD colour);
+
 void DropSurface(Window& window) { window.surface.reset(); }
+
+void FillSurface(Window& window, const RECT& area, DWORD colour) {
+  Surface* surface = EnsureSurface(window);
+  if (surface->width == 0 || surface->height == 0) return;
+  FillArea(*surface, std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0), std::min<LONG>(area.right, surface->width),
+           std::min<LONG>(area.bottom, surface->height), colour);
+}
+
+const DWORD* SurfaceRows(Window& window, int* width, int* height, int* stride) {
+  if (!window.surface || window.surface->width == 0 || window.surface->height == 0) return nullptr;
+  *width = window.surface->width;
+  *height = window.surface->height;
+  *stride = window.surface->stride;
+  return window.surface->pixels.get();
+}
+
+static void FillArea(Surface& surface, int left, int top, int right, int bottom, DWORD colour) {
+  if (right <= left) return;
+  for (int y = top; y < bottom; ++y) std::fill(surface.Row(y) + left, surface.Row(y) + right, colour);
+}
 
 // Blackens the columns [left, right) of the rows [top, bottom).
 static void FillUnpainted(Surface& surface, int left, int top, int right, int bottom) {
-  if (right <= left) return;
-  for (int y = top; y < bottom; ++y) std::fill(surface.Row(y) + left, surface.Row(y) + right, kUnpaintedPixel);
+  FillArea(surface, left, top, right, bottom, kUnpaintedPixel);
 }
 
 // Gives the surface the size (width, height), as a resized window keeps what it showed at
@@ -204,7 +227,17 @@ HDC WINAPI BeginPaint(HWND handle, LPPAINTSTRUCT paint) {
   return paint->hdc;
 }
 
-BOOL WINAPI EndPaint(HWND handle, const PAINTSTRUCT*) { return IsWindow(handle); }
+BOOL WINAPI EndPaint(HWND handle, const PAINTSTRUCT* paint) {
+  std::shared_ptr<ScreenLoop> screen;
+  {
+    Lock lock(Layer().mutex);
+    Window* window = Find(handle);
+    if (window == nullptr) return FALSE;
+    screen = window->screen;
+  }
+  if (screen && paint != nullptr) ScreenPresent(*screen, handle, paint->rcPaint);
+  return TRUE;
+}
 
 // GetDC(NULL) is the screen: a 1 x 1 surface that only answers GetDeviceCaps.
 HDC WINAPI GetDC(HWND handle) {

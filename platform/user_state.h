@@ -44,6 +44,7 @@ struct Timer {
 };
 
 struct Surface;  // the window's pixels; see user_paint.cpp
+class ScreenLoop;  // shows a window on a real screen; see screen_backend.h
 
 struct Window {
   HWND handle = nullptr;
@@ -64,6 +65,7 @@ struct Window {
   InvalidArea invalid;
   std::vector<Timer> timers;
   std::shared_ptr<Surface> surface;
+  std::shared_ptr<ScreenLoop> screen;  // set for windows shown on a real screen, children too
   // EDIT box state.
   int editLimit = 0x7FFE;
   int selStart = 0, selEnd = 0;
@@ -115,6 +117,21 @@ LRESULT Deliver(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, bool fr
 void RegisterBuiltInClasses();
 LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void DropSurface(Window& window);
+// The painted pixels of a window (0xAARRGGBB, `stride` words per row) or null (layer lock held).
+const DWORD* SurfaceRows(Window& window, int* width, int* height, int* stride);
+// Fills a rectangle of the window's surface with a 0xAARRGGBB colour (layer lock held).
+void FillSurface(Window& window, const RECT& area, DWORD colour);
+
+// Messages and timers per owner: `loop` null stands for the headless windows (those run by
+// QmcLayerPump and the test clock), else for the windows of that screen loop.
+void QueueDueTimersOf(const ScreenLoop* loop);
+bool TakeMessageFor(const ScreenLoop* loop, MSG* msg);
+int PaintInvalidWindowsOf(const ScreenLoop* loop);
+// Milliseconds until the loop's next timer falls due, at most `longest`; 0 when one is due
+// or a message waits.
+int MsUntilNextTimerOf(const ScreenLoop* loop, int longest);
+// The clock a window's timers run on: the test clock, or real time on a screen.
+DWORD ClockOf(const Window& window);
 
 std::u16string Utf8ToUtf16(const std::string& text);
 std::string Utf16ToUtf8(const std::u16string& text);

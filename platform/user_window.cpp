@@ -1,4 +1,5 @@
 // Window classes, window creation and destruction, window data and the default procedure.
+#include "platform/screen_backend.h"
 #include "platform/user_state.h"
 
 #include <algorithm>
@@ -27,12 +28,20 @@ HWND NewHandle() {
 
 POINT ClientOrigin(const Window& window) {
   POINT origin = {window.x, window.y};
+  const Window* outermost = &window;
   const Window* parent = Find(window.parent);
   while (parent != nullptr && (window.style & WS_CHILD)) {
     origin.x += parent->x;
     origin.y += parent->y;
+    outermost = parent;
     if (!(parent->style & WS_CHILD)) break;
     parent = Find(parent->parent);
+  }
+  // A window inside a screen window sits where that window is on the screen.
+  if (outermost->screen && (outermost->style & WS_CHILD) && Find(outermost->parent) == nullptr) {
+    POINT parentOrigin = ScreenParentOrigin(*outermost->screen);
+    origin.x += parentOrigin.x;
+    origin.y += parentOrigin.y;
   }
   return origin;
 }
@@ -115,16 +124,37 @@ static std::string UpperCase(std::string text) {
 static HWND CreateWindowCommon(DWORD exStyle, const std::string& className, const std::u16string& title,
                                DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu,
                                HINSTANCE instance, LPVOID param, bool unicode) {
+  x = x == CW_USEDEFAULT ? 0 : x;
+  y = y == CW_USEDEFAULT ? 0 : y;
+  width = std::max(0, width == CW_USEDEFAULT ? 640 : width);
+  height = std::max(0, height == CW_USEDEFAULT ? 480 : height);
   HWND handle = nullptr;
+  std::shared_ptr<ScreenLoop> screen;  // of the parent, or a new one for a screen parent
+  bool ownLoop = false;
   {
     Lock lock(Layer().mutex);
     RegisterBuiltInClasses();
-    auto cls = Layer().classes.find(UpperCase(className));
-    if (cls == Layer().classes.end()) return nullptr;
-    if (parent != nullptr && Find(parent) == nullptr) return nullptr;
+    if (Layer().classes.count(UpperCase(className)) == 0) return nullptr;
     if ((style & WS_CHILD) && parent == nullptr) return nullptr;
-    auto window = std::make_unique<Window>();
     handle = NewHandle();
+    Window* parentWindow = Find(parent);
+    if (parentWindow != nullptr) screen = parentWindow->screen;
+    ownLoop = parent != nullptr && parentWindow == nullptr;
+  }
+  // A parent that is no window here may be a window of the screen (the host's X11 window).
+  if (ownLoop) {
+    if (!(style & WS_CHILD)) return nullptr;
+    screen = ScreenOpen(handle, parent, x, y, width, height);
+    if (!screen) return nullptr;
+  }
+  {
+    Lock lock(Layer().mutex);
+    auto cls = Layer().classes.find(UpperCase(className));
+    if (cls == Layer().classes.end() || (!ownLoop && parent != nullptr && Find(parent) == nullptr)) {
+      if (ownLoop) ScreenForget(*screen, handle);
+      return nullptr;
+    }
+    auto window = std::make_unique<Window>();
     window->handle = handle;
     window->className = cls->second.name;
     window->unicode = unicode || cls->second.builtIn;
@@ -134,15 +164,17 @@ static HWND CreateWindowCommon(DWORD exStyle, const std::string& className, cons
     window->parent = parent;
     window->instance = instance;
     window->id = (style & WS_CHILD) ? reinterpret_cast<LONG_PTR>(menu) : 0;
-    window->x = x == CW_USEDEFAULT ? 0 : x;
-    window->y = y == CW_USEDEFAULT ? 0 : y;
-    window->width = std::max(0, width == CW_USEDEFAULT ? 640 : width);
-    window->height = std::max(0, height == CW_USEDEFAULT ? 480 : height);
+    window->x = x;
+    window->y = y;
+    window->width = width;
+    window->height = height;
     window->text = title;
     window->topmost = (exStyle & WS_EX_TOPMOST) != 0;
+    window->screen = screen;
     Layer().windows[handle] = std::move(window);
     if (!(style & WS_CHILD)) Layer().creationOrder.push_back(handle);
   }
+  if (screen && !ownLoop) ScreenAddChild(*screen, handle, parent, x, y, width, height);
   std::string nameUtf8 = Utf16ToUtf8(title);
   CREATESTRUCTA create = {param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
                           nameUtf8.c_str(), className.c_str(), exStyle};
@@ -154,12 +186,16 @@ static HWND CreateWindowCommon(DWORD exStyle, const std::string& className, cons
     DestroyWindow(handle);
     return nullptr;
   }
-  Window* created = Find(handle);
-  if (created == nullptr) return nullptr;
-  if (created->style & WS_VISIBLE) {
-    RECT all = {0, 0, created->width, created->height};
-    created->invalid.Add(all);
+  {
+    Lock lock(Layer().mutex);
+    Window* created = Find(handle);
+    if (created == nullptr) return nullptr;
+    if (created->style & WS_VISIBLE) {
+      RECT all = {0, 0, created->width, created->height};
+      created->invalid.Add(all);
+    }
   }
+  if (ownLoop) ScreenStart(*screen);  // from now on its messages run on the loop's thread
   return handle;
 }
 
@@ -207,15 +243,21 @@ LRESULT Deliver(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, bool fr
 
 static void DestroyTree(HWND handle) {
   std::vector<HWND> children;
+  std::shared_ptr<ScreenLoop> screen;
   {
     Lock lock(Layer().mutex);
     Window* window = Find(handle);
     if (window == nullptr) return;
+    screen = window->screen;
     for (auto& entry : Layer().windows)
       if (entry.second->parent == handle && !entry.second->destroying) children.push_back(entry.first);
   }
+  // A screen window leaves the screen first; for a loop's top window this ends the loop's
+  // thread, so the window's last messages run here.
+  if (screen) ScreenForget(*screen, handle);
   if (GetFocus() == handle) {
     Deliver(handle, WM_KILLFOCUS, 0, 0, false);
+    Lock lock(Layer().mutex);
     Layer().focus = nullptr;
   }
   Deliver(handle, WM_DESTROY, 0, 0, false);

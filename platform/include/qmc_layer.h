@@ -66,6 +66,12 @@ QMC_LAYER_API int QmcLayerPopupCount(void);
 QMC_LAYER_API int QmcLayerLastPopupMenu(char* text, int size);
 QMC_LAYER_API POINT QmcLayerLastPopupPosition(void);
 
+// Popup menus shown on an X11 screen (an editor in a host's X11 window): a frame, then one row
+// per item and a thinner row per separator, from the top margin down.
+#define QMC_SCREEN_MENU_TOP 2
+#define QMC_SCREEN_MENU_ITEM_HEIGHT 22
+#define QMC_SCREEN_MENU_SEPARATOR_HEIGHT 9
+
 // Screen description.
 QMC_LAYER_API void QmcLayerSetWorkArea(RECT area);
 QMC_LAYER_API void QmcLayerSetScreenDpi(int dpiX, int dpiY);

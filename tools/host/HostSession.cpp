@@ -112,8 +112,12 @@ VstIntPtr VSTCALLBACK HostSession::Callback(AEffect* effect, VstInt32 opcode, Vs
   return session ? session->Answer(opcode, index, value, ptr, opt) : 0;
 }
 
-VstIntPtr HostSession::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr, float opt) {
+VstIntPtr HostSession::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
   switch (opcode) {
+    case audioMasterSizeWindow:  // the editor in a real host window asks it to follow
+      requestedWidth_ = index;
+      requestedHeight_ = static_cast<int>(value);
+      return 1;
     case audioMasterVersion:
       return kVstVersion;
     case audioMasterProcessEvents:
@@ -134,7 +138,7 @@ VstIntPtr HostSession::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr, void* 
       std::fprintf(out_, "  host: update display\n");
       return 1;
     default:
-      return 0;  // time, window size, process level: this host has none to give
+      return 0;  // time, process level: this host has none to give
   }
 }
 

@@ -3,6 +3,7 @@
 // text without addresses or timings, so two runs compare byte for byte.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -35,6 +36,12 @@ class HostSession {
   int FindParam(const std::string& nameOrIndex);
   void PrintParam(int index);
 
+  // The last editor size the plug-in asked for (audioMasterSizeWindow; any thread); 0 x 0 before.
+  void RequestedEditorSize(int* width, int* height) const {
+    *width = requestedWidth_.load();
+    *height = requestedHeight_.load();
+  }
+
   static VstIntPtr VSTCALLBACK Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                         float opt);
 
@@ -46,4 +53,6 @@ class HostSession {
   HostIdentity identity_;
   std::FILE* out_;
   AEffect* effect_ = nullptr;
+  std::atomic<int> requestedWidth_{0};
+  std::atomic<int> requestedHeight_{0};
 };

@@ -55,6 +55,7 @@ void ScriptRunner::AddCommands() {
   add("echo", "TEXT...", 0, 64, &ScriptRunner::Echo);
   add("close", "", 0, 0, &ScriptRunner::Close);
   add("editorpng", "FILE", 1, 1, &ScriptRunner::EditorPng);
+  add("x11editor", "FILE", 1, 1, &ScriptRunner::X11Editor);
 }
 
 std::string ScriptRunner::Usage() const {
@@ -333,6 +334,16 @@ bool ScriptRunner::EditorPng(const Words& w, std::string* reason) {
   }
   if (!SaveEditorPicture(session_, w[0], reason)) return false;
   std::fprintf(session_.Out(), "  editor picture written\n");
+  return true;
+}
+
+bool ScriptRunner::X11Editor(const Words& w, std::string* reason) {
+  if (!session_.IsOpen()) {
+    *reason = "no plug-in is loaded";
+    return false;
+  }
+  if (!SaveX11EditorPicture(session_, w[0], reason)) return false;
+  std::fprintf(session_.Out(), "  X11 editor picture written\n");
   return true;
 }
 

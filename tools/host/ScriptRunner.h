@@ -46,6 +46,7 @@ class ScriptRunner {
   bool Echo(const Words& w, std::string* reason);
   bool Close(const Words& w, std::string* reason);
   bool EditorPng(const Words& w, std::string* reason);
+  bool X11Editor(const Words& w, std::string* reason);
 
   HostSession& session_;
   std::map<std::string, Command> commands_;

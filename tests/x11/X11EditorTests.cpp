@@ -1,0 +1,463 @@
+// Guards the editor shown in a real X11 host window: it paints what the headless layer
+// paints, takes XTest input (slider drag, corner grip, main menu, text entry, message box),
+// and opens and closes cleanly many times over with two instances. Needs an X server
+// (the test command runs the suite under xvfb-run); without DISPLAY the tests are skipped.
+//
+// The editor runs on its own thread on real time here, so the tests wait for a condition
+// with a generous deadline (never a timed assertion), calling the plug-in's process and
+// effEditIdle meanwhile as a host does.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controller/QuenMarzelController.h"
+#include "gui/VOZSliderControl.h"
+#include "gui/win/IGraphicsWin.h"
+#include "qmc_layer.h"
+#include "support/FakeHost.h"
+
+namespace {
+
+// Windows of other clients (menus, message boxes) may vanish between two queries of the test;
+// the errors that brings on the test's own connection are expected. Installed once, before
+// any editor opens, so the layer's handler passes them on to this one.
+int IgnoreVanishedWindows(Display*, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadMatch || error->error_code == BadDrawable) return 0;
+  std::fprintf(stderr, "X error %d (request %d)\n", error->error_code, error->request_code);
+  std::abort();
+}
+
+constexpr int kFrameX = 100, kFrameY = 80;  // where the host window sits (no window manager)
+constexpr int kDeadlineMs = 5000;
+constexpr int kDriveParam = 6;
+constexpr int kFilterModeParam = 4;
+
+// One plug-in instance with its own real top-level host window.
+struct X11Host {
+  FakeHost host;
+  Window frame = 0;
+
+  void Start(Display* display, int x, int y) {
+    frame = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, 410, 485, 0, 0,
+                                WhitePixel(display, DefaultScreen(display)));
+    XSelectInput(display, frame, StructureNotifyMask);
+    XMapWindow(display, frame);
+    for (XEvent event;;) {
+      XWindowEvent(display, frame, StructureNotifyMask, &event);
+      if (event.type == MapNotify) break;
+    }
+    host.Load();
+    host.Open();
+    host.Dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    host.Dispatch(effSetBlockSize, 0, 64);
+    host.Dispatch(effMainsChanged, 0, 1);
+  }
+
+  bool OpenEditor() { return host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(frame)) == 1; }
+  void CloseEditor() { host.Dispatch(effEditClose); }
+
+  // What a host does while it waits: a process block (outgoing CC may wait for one) and idle.
+  void Serve() {
+    float in[2][64] = {}, out[2][64] = {};
+    float* inputs[2] = {in[0], in[1]};
+    float* outputs[2] = {out[0], out[1]};
+    host.Effect()->processReplacing(host.Effect(), inputs, outputs, 64);
+    host.Dispatch(effEditIdle);
+  }
+
+  // Reads what the editor thread records or changes: under the plug-in lock it holds then.
+  template <typename Read>
+  auto Locked(Read read) {
+    QuenMarzelController* plugin = host.Controller();
+    plugin->EnterLock();
+    auto result = read();
+    plugin->LeaveLock();
+    return result;
+  }
+
+  IGraphicsWin* Editor() { return static_cast<IGraphicsWin*>(host.Controller()->GetEditor()); }
+};
+
+class X11Editor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display: run the suite under xvfb-run";
+    // A busy server may answer EAGAIN for a moment (its listen queue is full), and one whose
+    // last client just left resets (ECONNRESET): neither is a fault.
+    for (int attempt = 1; display_ == nullptr && attempt <= 20; ++attempt) {
+      errno = 0;
+      display_ = XOpenDisplay(nullptr);
+      if (display_ == nullptr && errno != EAGAIN && errno != ECONNRESET) break;
+      if (display_ == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
+    }
+    static const XErrorHandler installed = XSetErrorHandler(IgnoreVanishedWindows);
+    (void)installed;
+    ASSERT_NE(display_, nullptr) << "DISPLAY is set but the X server cannot be reached (errno " << errno << ")";
+    int event = 0, error = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(display_, &event, &error, &major, &minor)) << "the X server has no XTest";
+    // Each test keeps its GuiScale.ini in a folder of its own inside the build folder.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::string base = data != nullptr ? data : std::filesystem::current_path().string() + "/test-xdg/data";
+    settings_ = base + "/x11-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(settings_);
+    std::filesystem::create_directories(settings_);
+    setenv("XDG_DATA_HOME", settings_.c_str(), 1);
+    if (const char* path = std::getenv("PATH")) path_ = path;
+    PointerTo(0, 0);  // nothing hovered
+    first_.Start(display_, kFrameX, kFrameY);
+  }
+
+  void TearDown() override {
+    setenv("PATH", path_.c_str(), 1);
+    if (display_ == nullptr) return;
+    for (X11Host* host : {&first_, &second_})
+      if (host->frame != 0) {
+        if (host->Editor()->HasWindow()) host->CloseEditor();
+        host->host.Close();
+        XDestroyWindow(display_, host->frame);
+      }
+    XCloseDisplay(display_);
+  }
+
+  bool WaitFor(const std::function<bool()>& condition, X11Host& host) {
+    for (int waited = 0; waited < kDeadlineMs; waited += 5) {
+      if (condition()) return true;
+      host.Serve();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+  }
+
+  void PointerTo(int x, int y) {
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+    XFlush(display_);
+  }
+  void Button(bool press) {
+    XTestFakeButtonEvent(display_, 1, press ? True : False, CurrentTime);
+    XFlush(display_);
+  }
+  void Key(KeySym symbol) {
+    KeyCode code = XKeysymToKeycode(display_, symbol);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XFlush(display_);
+  }
+  // Editor coordinates to screen coordinates (the editor sits at the frame's corner).
+  void PointerToEditor(int x, int y) { PointerTo(kFrameX + x, kFrameY + y); }
+  // Lets the editor's thread take what was sent before the next step.
+  void Settle() {
+    XSync(display_, False);
+    for (int i = 0; i < 4; ++i) {
+      first_.Serve();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  // What the host window shows, as 0xRRGGBB words.
+  std::vector<DWORD> Shown(Window window, int width, int height) {
+    std::vector<DWORD> pixels;
+    XImage* image = XGetImage(display_, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr) return pixels;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) pixels.push_back(static_cast<DWORD>(XGetPixel(image, x, y)) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
+  }
+
+  // A message box's only button sits in its bottom-right corner.
+  void ClickOkOf(Window box) {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display_, box, &attributes);
+    PointerTo(attributes.x + attributes.width - 56, attributes.y + attributes.height - 29);
+    Settle();
+    Button(true);
+    Button(false);
+  }
+
+  // The newest mapped top-level window the test did not make (a menu or a message box).
+  Window NewestForeignTopLevel(bool overrideRedirect) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return 0;
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      if (children[i] == first_.frame || children[i] == second_.frame) continue;
+      if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable &&
+          (attributes.override_redirect != 0) == overrideRedirect)
+        found = children[i];
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
+  Display* display_ = nullptr;
+  std::string settings_;
+  std::string path_;
+  X11Host first_;
+  X11Host second_;
+};
+
+VOZSliderControl* SliderOf(IGraphics* editor, int paramIndex) {
+  for (int i = 0; i < editor->NumControls(); ++i)
+    if (auto* slider = dynamic_cast<VOZSliderControl*>(editor->GetControl(i)))
+      if (slider->ParamIndex() == paramIndex) return slider;
+  return nullptr;
+}
+
+// The headless layer's picture of a fresh instance in the same state, 0xRRGGBB words.
+std::vector<DWORD> HeadlessPicture(const std::function<void(FakeHost&)>& state) {
+  static const char kFrameClass[] = "X11TestHeadlessFrame";
+  if (!QmcLayerIsClassRegistered(kFrameClass)) {
+    WNDCLASSA cls = {};
+    cls.lpfnWndProc = DefWindowProcA;
+    cls.lpszClassName = kFrameClass;
+    RegisterClassA(&cls);
+  }
+  HWND frame = CreateWindowExA(0, kFrameClass, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 600, nullptr, nullptr,
+                               nullptr, nullptr);
+  FakeHost host;
+  host.Load();
+  host.Open();
+  state(host);
+  std::vector<DWORD> pixels;
+  if (host.Dispatch(effEditOpen, 0, 0, frame) == 1) {
+    QmcLayerAdvanceClock(8);
+    HWND editor = static_cast<HWND>(host.Controller()->GetEditor()->NativeWindow());
+    int width = 0, height = 0;
+    const DWORD* shown = QmcLayerWindowPixels(editor, &width, &height);
+    for (int i = 0; shown != nullptr && i < width * height; ++i) pixels.push_back(shown[i] & 0xFFFFFF);
+    host.Dispatch(effEditClose);
+  }
+  host.Close();
+  DestroyWindow(frame);
+  return pixels;
+}
+
+int CountDifferent(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
+  if (a.size() != b.size()) return -1;
+  int different = 0;
+  for (size_t i = 0; i < a.size(); ++i) different += a[i] != b[i];
+  return different;
+}
+
+TEST_F(X11Editor, ShowsTheHeadlessPictureOfTheSameState) {
+  auto state = [](FakeHost& host) { host.SetParameter(kFilterModeParam, 1.0f); };
+  std::vector<DWORD> expected = HeadlessPicture(state);
+  ASSERT_EQ(expected.size(), 410u * 485u);
+  state(first_.host);
+  ASSERT_TRUE(first_.OpenEditor());
+  EXPECT_STREQ(first_.Editor()->BackendName(), "Windows GDI");
+  std::vector<DWORD> shown;
+  WaitFor([&] { return CountDifferent(shown = Shown(first_.frame, 410, 485), expected) == 0; }, first_);
+  EXPECT_EQ(CountDifferent(shown, expected), 0) << "pixels differing from the headless picture (tolerance: none)";
+}
+
+TEST_F(X11Editor, DraggingASliderSendsItsCcToTheHost) {
+  ASSERT_TRUE(first_.OpenEditor());
+  Settle();
+  VOZSliderControl* drive = SliderOf(first_.Editor(), kDriveParam);
+  ASSERT_NE(drive, nullptr);
+  // A press on the track beside the handle, then a drag to the track's last pixel.
+  auto [left, right, middle] = first_.Locked([&] {
+    return std::make_tuple(drive->Track().left, drive->Track().right,
+                           (drive->Bounds().top + drive->Bounds().bottom) / 2);
+  });
+  first_.Locked([&] { first_.host.ClearRecords(); return 0; });
+  PointerToEditor(left + 60, middle);
+  Settle();
+  Button(true);
+  Settle();
+  for (int x = left + 60; x < right - 1; x += 25) PointerToEditor(x, middle);
+  PointerToEditor(right - 1, middle);
+  Settle();
+  Button(false);
+  auto lastCcValue = [&] {
+    return first_.Locked([&] {
+      auto sent = first_.host.MidiBytes();
+      return sent.empty() ? -1 : static_cast<int>(sent.back()[2]);
+    });
+  };
+  EXPECT_TRUE(WaitFor([&] { return lastCcValue() == 127; }, first_)) << "last CC value " << lastCcValue();
+  EXPECT_EQ(first_.host.ParamDisplay(kDriveParam), "127");
+  auto sent = first_.Locked([&] { return first_.host.MidiBytes(); });
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back()[0], 0xB0);  // MIDI channel 1
+}
+
+TEST_F(X11Editor, TheCornerGripScalesTheEditorAndTellsTheHost) {
+  ASSERT_TRUE(first_.OpenEditor());
+  Settle();
+  first_.Locked([&] { first_.host.ClearRecords(); return 0; });
+  PointerToEditor(405, 480);
+  Settle();
+  Button(true);
+  Settle();
+  for (int step = 1; step <= 10; ++step) PointerToEditor(405 + step * 21, 480 + step * 24);  // to (615, 720)
+  Settle();
+  Button(false);
+  auto lastSize = [&] {
+    return first_.Locked([&] {
+      std::pair<int, int> size{0, 0};
+      for (const HostCall& call : first_.host.Calls())
+        if (call.opcode == audioMasterSizeWindow) size = {call.index, static_cast<int>(call.value)};
+      return size;
+    });
+  };
+  // The pointer ends at (615, 720) in the editor: scale (615 + 720) / (410 + 485).
+  const double scale = (615.0 + 720.0) / (410.0 + 485.0);
+  const std::pair<int, int> expected{static_cast<int>(410 * scale), static_cast<int>(485 * scale)};
+  EXPECT_TRUE(WaitFor([&] { return lastSize() == expected; }, first_))
+      << "last size asked for: " << lastSize().first << " x " << lastSize().second;
+  // The editor's own X window has that size too.
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  ASSERT_TRUE(XQueryTree(display_, first_.frame, &root, &parent, &children, &count));
+  ASSERT_EQ(count, 1u);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display_, children[0], &attributes);
+  XFree(children);
+  EXPECT_EQ(attributes.width, lastSize().first);
+  EXPECT_EQ(attributes.height, lastSize().second);
+}
+
+TEST_F(X11Editor, TheMainMenuOpensWithAClickAndRunsThePickedItem) {
+  ASSERT_TRUE(first_.OpenEditor());
+  Settle();
+  first_.Locked([&] { first_.host.ClearRecords(); return 0; });
+  PointerToEditor(20, 10);  // "Main Menu"
+  Settle();
+  Button(true);
+  Settle();
+  Button(false);
+  Window menu = 0;
+  ASSERT_TRUE(WaitFor([&] { return (menu = NewestForeignTopLevel(true)) != 0; }, first_)) << "no menu window";
+  // The row of "Transmit Controller State", from the menu the layer was given.
+  char text[2048] = {0};
+  QmcLayerLastPopupMenu(text, sizeof text);
+  std::istringstream lines(text);
+  int top = QMC_SCREEN_MENU_TOP, row = -1;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Transmit Controller State", 0) == 0) row = top;
+    top += line == "-" ? QMC_SCREEN_MENU_SEPARATOR_HEIGHT : QMC_SCREEN_MENU_ITEM_HEIGHT;
+  }
+  ASSERT_GE(row, 0) << text;
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display_, menu, &attributes);
+  EXPECT_EQ(attributes.x, kFrameX + 3);  // below the button's left edge
+  PointerTo(attributes.x + 30, attributes.y + row + QMC_SCREEN_MENU_ITEM_HEIGHT / 2);
+  Settle();
+  Button(true);
+  Button(false);
+  // Every parameter with a CC goes out once.
+  auto count = [&] { return first_.Locked([&] { return first_.host.MidiBytes().size(); }); };
+  EXPECT_TRUE(WaitFor([&] { return count() >= 24; }, first_)) << count() << " CC messages";
+  EXPECT_TRUE(WaitFor([&] { return NewestForeignTopLevel(true) == 0; }, first_)) << "the menu stayed open";
+}
+
+TEST_F(X11Editor, AboutShowsAMessageBoxThatAClickCloses) {
+  ASSERT_TRUE(first_.OpenEditor());
+  Settle();
+  int boxesBefore = QmcLayerMessageBoxCount();
+  PointerToEditor(20, 10);
+  Settle();
+  Button(true);
+  Settle();
+  Button(false);
+  ASSERT_TRUE(WaitFor([&] { return NewestForeignTopLevel(true) != 0; }, first_));
+  Key(XK_Up);  // the last item, About
+  Key(XK_Return);
+  Window box = 0;
+  ASSERT_TRUE(WaitFor([&] { return (box = NewestForeignTopLevel(false)) != 0; }, first_)) << "no message box";
+  char* name = nullptr;
+  XFetchName(display_, box, &name);
+  EXPECT_STREQ(name, "Plumvane's QUEN Marzel Controller v1.0.0");
+  if (name != nullptr) XFree(name);
+  ClickOkOf(box);
+  EXPECT_TRUE(WaitFor([&] { return QmcLayerMessageBoxCount() == boxesBefore + 1; }, first_));
+  EXPECT_EQ(QmcLayerLastMessageBox().answer, IDOK);
+  EXPECT_TRUE(WaitFor([&] { return NewestForeignTopLevel(false) == 0; }, first_));
+}
+
+TEST_F(X11Editor, AFileDialogWithoutZenitySaysSoAndLoadsNothing) {
+  setenv("PATH", settings_.c_str(), 1);  // a folder without zenity
+  ASSERT_TRUE(first_.OpenEditor());
+  Settle();
+  const int boxesBefore = QmcLayerMessageBoxCount(), dialogsBefore = QmcLayerFileDialogCount();
+  PointerToEditor(20, 10);
+  Settle();
+  Button(true);
+  Settle();
+  Button(false);
+  ASSERT_TRUE(WaitFor([&] { return NewestForeignTopLevel(true) != 0; }, first_));
+  for (int i = 0; i < 3; ++i) Key(XK_Down);  // Always on top, Init, Load
+  Key(XK_Return);
+  Window box = 0;
+  ASSERT_TRUE(WaitFor([&] { return (box = NewestForeignTopLevel(false)) != 0; }, first_)) << "no message box";
+  ClickOkOf(box);
+  EXPECT_TRUE(WaitFor([&] { return QmcLayerFileDialogCount() == dialogsBefore + 1; }, first_));
+  EXPECT_EQ(QmcLayerMessageBoxCount(), boxesBefore + 1);
+  EXPECT_NE(std::string(QmcLayerLastMessageBox().text).find("zenity"), std::string::npos);
+  EXPECT_EQ(first_.host.ParamDisplay(kDriveParam), "0");
+}
+
+TEST_F(X11Editor, TypingIntoTheValueBoxSetsTheParameter) {
+  ASSERT_TRUE(first_.OpenEditor());
+  Settle();
+  VOZSliderControl* drive = SliderOf(first_.Editor(), kDriveParam);
+  IBounds value = first_.Locked([&] { return drive->ValueArea(); });
+  PointerToEditor(value.left + 10, (value.top + value.bottom) / 2);
+  Settle();
+  Button(true);
+  Button(false);
+  ASSERT_TRUE(WaitFor([&] { return first_.Locked([&] { return first_.Editor()->EntryBox() != nullptr; }); }, first_));
+  Key(XK_6);
+  Key(XK_x);  // refused: Drive takes digits only
+  Key(XK_4);
+  Key(XK_Return);
+  EXPECT_TRUE(WaitFor([&] { return first_.host.ParamDisplay(kDriveParam) == "64"; }, first_))
+      << first_.host.ParamDisplay(kDriveParam);
+  EXPECT_TRUE(WaitFor([&] { return first_.Locked([&] { return first_.Editor()->EntryBox() == nullptr; }); }, first_));
+}
+
+TEST_F(X11Editor, OpensAndClosesFiftyTimesWithTwoInstances) {
+  second_.Start(display_, kFrameX + 500, kFrameY);
+  const int windowsBefore = QmcLayerWindowCount();
+  auto painted = [&](X11Host& host) {
+    std::vector<DWORD> corner = Shown(host.frame, 4, 4);  // the white panel, not X's black
+    return !corner.empty() && corner[0] == 0xFFFFFF;
+  };
+  for (int round = 0; round < 50; ++round) {
+    ASSERT_TRUE(first_.OpenEditor()) << "round " << round;
+    ASSERT_TRUE(second_.OpenEditor()) << "round " << round;
+    ASSERT_TRUE(WaitFor([&] { return painted(first_) && painted(second_); }, first_)) << "round " << round;
+    first_.CloseEditor();
+    second_.CloseEditor();
+    XSync(display_, False);
+    for (X11Host* host : {&first_, &second_}) {
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned int count = 0;
+      XQueryTree(display_, host->frame, &root, &parent, &children, &count);
+      if (children != nullptr) XFree(children);
+      ASSERT_EQ(count, 0u) << "an editor window stayed in the host window, round " << round;
+    }
+  }
+  EXPECT_EQ(QmcLayerWindowCount(), windowsBefore);
+  EXPECT_FALSE(QmcLayerIsClassRegistered(IGraphicsWin::kWindowClass));
+}
+
+}  // namespace
