@@ -72,6 +72,8 @@ class IEffectVST : public IEffectBase {
   // Incoming MIDI passes through here: kept for the next process call, which sends it with
   // its own delta frames; sent at once while no process call would (suspended or idle).
   bool SendMidiToHost(const IMidiMessage& message) override;
+  // One event to the host at once, outside the process callbacks' block list.
+  bool SendMidiNow(const IMidiMessage& message);
   void SendWaitingMidiIfIdle() override;
 
   // No process call for this long counts as stopped audio: queued CC messages then leave from

@@ -24,6 +24,13 @@ void FillMidiEvent(VstMidiEvent& event, const IMidiMessage& message) {
   event.midiData[2] = static_cast<char>(message.data2);
 }
 
+// A host's delta outside the block (negative, or past its end) lands on the block's nearest frame.
+IMidiMessage WithinBlock(IMidiMessage message, int frames) {
+  const int lastFrame = frames > 0 ? frames - 1 : 0;
+  message.offset = message.offset < 0 ? 0 : message.offset > lastFrame ? lastFrame : message.offset;
+  return message;
+}
+
 // Hosts expect the events of one call in time order; equal times keep their order.
 template <int N>
 void SortByTime(VstEventList<N>& list) {
@@ -50,12 +57,22 @@ bool IEffectVST::AudioIsRunning() const {
 }
 
 bool IEffectVST::SendMidiToHost(const IMidiMessage& message) {
-  if (AudioIsRunning() && throughCount_ < kMaxThroughEvents) {
-    throughEvents_[throughCount_++] = message;
-    return true;
+  if (AudioIsRunning()) {
+    if (throughCount_ < kMaxThroughEvents) {
+      throughEvents_[throughCount_++] = message;
+      return true;
+    }
+    // More than one block holds: what is kept goes first, so nothing overtakes it.
+    const int kept = throughCount_;
+    throughCount_ = 0;
+    for (int i = 0; i < kept; ++i) SendMidiNow(throughEvents_[i]);
   }
+  return SendMidiNow(message);
+}
+
+bool IEffectVST::SendMidiNow(const IMidiMessage& message) {
   VstMidiEvent event;
-  FillMidiEvent(event, message);
+  FillMidiEvent(event, WithinBlock(message, BlockSize()));
   VstEventList<1> list = {};
   list.numEvents = 1;
   list.events[0] = reinterpret_cast<VstEvent*>(&event);
@@ -65,7 +82,7 @@ bool IEffectVST::SendMidiToHost(const IMidiMessage& message) {
 void IEffectVST::SendBlockMidi(int frames) {
   lastProcessTicks_.store(SteadyTicks(), std::memory_order_relaxed);
   int count = 0;
-  for (int i = 0; i < throughCount_; ++i) FillMidiEvent(blockEvents_[count++], throughEvents_[i]);
+  for (int i = 0; i < throughCount_; ++i) FillMidiEvent(blockEvents_[count++], WithinBlock(throughEvents_[i], frames));
   throughCount_ = 0;
   // An empty queue is left alone: a message queued later keeps at least the spacing from the
   // last one sent, since the frames carried over only shrink the wait it has already had.

@@ -1,6 +1,8 @@
 // Event lists through effProcessEvents, well-formed and not: every short MIDI message comes back
 // to the host unchanged and in order, at once or within the following process calls, and
 // nothing else in the list upsets the plug-in.
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -46,12 +48,39 @@ void ProcessSome(CheckHost& host) {
   }
 }
 
-// Compares what came back with the short messages sent, in order.
+bool InTimeOrderWithinTheBlock(const std::vector<VstMidiEvent>& events) {
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].deltaFrames < 0 || events[i].deltaFrames >= kBlock) return false;
+    if (i > 0 && events[i].deltaFrames < events[i - 1].deltaFrames) return false;
+  }
+  return true;
+}
+
+// Compares what came back with the short messages sent: in the order sent where that was time
+// order within the block; otherwise the same messages, each handed to the host inside the block
+// (the plug-in may put a host's unsorted or out-of-block events into time order).
 void ExpectThrough(CheckContext& context, CheckHost& host, const std::vector<VstMidiEvent>& sent, const char* what) {
   ProcessSome(host);
   const std::vector<ReceivedMidi> received = host.Midi();
   if (received.size() != sent.size()) {
     return context.Fail("%s: %zu MIDI events sent, %zu came back", what, sent.size(), received.size());
+  }
+  if (!InTimeOrderWithinTheBlock(sent)) {
+    std::vector<std::array<unsigned char, 3>> expected, got;
+    for (const VstMidiEvent& event : sent) {
+      expected.push_back({static_cast<unsigned char>(event.midiData[0]), static_cast<unsigned char>(event.midiData[1]),
+                          static_cast<unsigned char>(event.midiData[2])});
+    }
+    for (const ReceivedMidi& event : received) {
+      got.push_back({event.bytes[0], event.bytes[1], event.bytes[2]});
+      if (event.deltaFrames < 0 || event.deltaFrames >= kBlock) {
+        return context.Fail("%s: an event came back at frame %d, outside the block", what, event.deltaFrames);
+      }
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    if (expected != got) context.Fail("%s: the messages that came back are not the ones sent", what);
+    return;
   }
   for (std::size_t i = 0; i < sent.size(); ++i) {
     if (std::memcmp(received[i].bytes.data(), sent[i].midiData, 3) != 0) {
