@@ -8,8 +8,7 @@
 #include "gui/win/IGraphicsWin.h"
 
 void QuenMarzelController::BuildEditor() {
-  auto* editor = new IGraphicsWin(this, IGraphics::kDefaultWidth, IGraphics::kDefaultHeight,
-                                  IGraphics::kDefaultFrameRate);
+  auto* editor = new IGraphicsWin(this);
   SetEditor(editor, new CairoContextHolder(this, IGraphicsWin::ModuleInstance()));
   editor->AttachBackgroundPanel();
   // The corner grip scales the whole editor; AttachEditor appends it as the last control.
