@@ -48,33 +48,7 @@ constexpr HostPattern kHostPatterns[] = {
 bool LimitsToStereo(IHostKind kind) {
   return kind == kHostForte || kind == kHostAudition || kind == kHostOrion || kind == kHostSawStudio;
 }
-
-constexpr std::int32_t FourCharCode(char a, char b, char c, char d) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(b) << 16 |
-                                   static_cast<std::uint32_t>(c) << 8 | static_cast<std::uint32_t>(d));
-}
 }  // namespace
-
-IEffectSettings IEffectVST::ProductSettings() {
-  IEffectSettings settings;
-  // Every device setting is a host parameter; indexes 0-24 keep the meaning hosts saved.
-  settings.hostParamCount = 33;
-  settings.presetCount = 0;
-  settings.channelIO = "1-1 2-2";
-  settings.effectName = "Plumvane's QUEN Marzel Controller v1.0.0";
-  settings.productName = "";
-  settings.makerName = "Plumvane";
-  settings.version = 0x00010000;
-  settings.uniqueId = 0x49706566;
-  settings.makerId = FourCharCode('P', 'L', 'M', 'V');
-  settings.latency = 0;
-  settings.midi = true;
-  settings.stateAsChunk = true;  // the whole state travels with the project as one chunk
-  settings.instrument = false;
-  return settings;
-}
-
-IEffectVST::IEffectVST(audioMasterCallback host) : IEffectVST(host, ProductSettings()) {}
 
 IEffectVST::IEffectVST(audioMasterCallback host, const IEffectSettings& settings)
     : IEffectBase(settings), host_(host) {
