@@ -1,5 +1,7 @@
 #include "controller/QuenMarzelController.h"
 
+#include "controller/ProductIdentity.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -25,7 +27,8 @@ const std::vector<CCListItem> kStepSpeedItems = {{"x1", 0}, {"x2", 27}, {"x4", 5
 const std::vector<CCListItem> kStepNumberItems = {{"2", 0}, {"3", 27}, {"4", 52}, {"6", 77}, {"8", 102}};
 }  // namespace
 
-QuenMarzelController::QuenMarzelController(audioMasterCallback host) : IEffectVST(host) {
+QuenMarzelController::QuenMarzelController(audioMasterCallback host)
+    : IEffectVST(host, ProductIdentity::ProductSettings()) {
   DefineDeviceParameters();
   BuildEditor();
 }

@@ -1,5 +1,8 @@
 // The controller's editor: the editor window object with its white background, the control
 // layout generated from the parameters, the main menu, and attaching it all to the core.
+#include <memory>
+#include <utility>
+
 #include "controller/EditorLayout.h"
 #include "controller/QuenMarzelController.h"
 #include "gui/IBasicMainMenu.h"
@@ -8,9 +11,9 @@
 #include "gui/win/IGraphicsWin.h"
 
 void QuenMarzelController::BuildEditor() {
-  auto* editor = new IGraphicsWin(this, IGraphics::kDefaultWidth, IGraphics::kDefaultHeight,
-                                  IGraphics::kDefaultFrameRate);
-  SetEditor(editor, new CairoContextHolder(this, IGraphicsWin::ModuleInstance()));
+  auto owned = std::make_unique<IGraphicsWin>(this);
+  IGraphicsWin* editor = owned.get();
+  SetEditor(std::move(owned), std::make_unique<CairoContextHolder>(this, IGraphicsWin::ModuleInstance()));
   editor->AttachBackgroundPanel();
   // The corner grip scales the whole editor; AttachEditor appends it as the last control.
   auto* resize = new IEditorResizeControl(this, editor);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "controller/ProductIdentity.h"
 #include "controller/QuenMarzelController.h"
 #include "gui/IBasicMainMenu.h"
 #include "gui/IControl.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-const char kAboutCaption[] = "Plumvane's QUEN Marzel Controller v1.0.0";
-const char kAboutText[] = "Plumvane's QUEN Marzel Controller v1.0.0\n\nVersion:\t\t1.0.0 (Jan 31 2019)";
 const char kStateFileExtension[] = "fxp";
 const char kLoadFailedCaption[] = "Load Controller State";
 
@@ -67,9 +66,12 @@ void QuenMarzelController::RunMenuCommand(int position) {
     case IBasicMainMenu::kTransmitState:
       TransmitState(false);
       break;
-    case IBasicMainMenu::kAbout:
-      editor->ShowMessageBox(kAboutText, kAboutCaption, MB_TOPMOST);
+    case IBasicMainMenu::kAbout: {
+      const std::string text =
+          std::string(ProductIdentity::kEffectName) + "\n\nVersion:\t\t" + ProductIdentity::kVersionText;
+      editor->ShowMessageBox(text.c_str(), ProductIdentity::kEffectName, MB_TOPMOST);
       break;
+    }
     default:  // separators, "&Preferences..." and "&Quit" do nothing
       break;
   }

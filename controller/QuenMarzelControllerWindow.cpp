@@ -1,7 +1,6 @@
 // Always-on-top for the window that holds the editor.
 #include "controller/QuenMarzelController.h"
 
-#if defined(_WIN32) || __has_include("win32_user.h")
 void QuenMarzelController::ToggleAlwaysOnTop(HWND window) {
   RECT bounds = {};
   GetWindowRect(window, &bounds);
@@ -11,7 +10,3 @@ void QuenMarzelController::ToggleAlwaysOnTop(HWND window) {
     alwaysOnTop_ = !alwaysOnTop_;
   }
 }
-#else
-// The Linux window layer has not got its window functions yet: nothing to stack.
-void QuenMarzelController::ToggleAlwaysOnTop(HWND) {}
-#endif

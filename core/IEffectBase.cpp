@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/TextCopy.h"
 #include "core/Trace.h"
@@ -53,15 +54,13 @@ IEffectBase::IEffectBase(const IEffectSettings& settings)
 }
 
 IEffectBase::~IEffectBase() {
-  delete editor_;  // deletes its controls, the resize grip among them
-  editor_ = nullptr;
+  editor_.reset();  // deletes its controls, the resize grip among them; before the holder
   editorResize_ = nullptr;
   presets_.clear();
   inputs_.clear();
   outputs_.clear();
   channelConfigs_.clear();
-  delete drawContextHolder_;
-  drawContextHolder_ = nullptr;
+  drawContextHolder_.reset();
 }
 
 void IEffectBase::OnAudioSettingsChanged() { ScopedLock lock(this); }
@@ -228,9 +227,7 @@ std::int32_t IEffectBase::DecimalVersion() const {
   return (version_ >> 16 & 0xffff) * 10000 + (version_ >> 8 & 0xff) * 100 + (version_ & 0xff);
 }
 
-void IEffectBase::SetEditor(IGraphics* editor, DrawContextHolder* holder) {
-  if (editor_ != editor) delete editor_;
-  if (drawContextHolder_ != holder) delete drawContextHolder_;
-  editor_ = editor;
-  drawContextHolder_ = holder;
+void IEffectBase::SetEditor(std::unique_ptr<IGraphics> editor, std::unique_ptr<DrawContextHolder> holder) {
+  editor_ = std::move(editor);
+  drawContextHolder_ = std::move(holder);
 }

@@ -165,9 +165,10 @@ class IEffectBase {
   std::int32_t HostVersion() const { return hostVersion_; }
 
   // ---- Editor. The core owns the editor and the holder; the grip belongs to the editor.
-  IGraphics* GetEditor() { return editor_; }
-  DrawContextHolder* GetDrawContextHolder() { return drawContextHolder_; }
-  void SetEditor(IGraphics* editor, DrawContextHolder* holder);
+  IGraphics* GetEditor() { return editor_.get(); }
+  DrawContextHolder* GetDrawContextHolder() { return drawContextHolder_.get(); }
+  // Takes both; any previous editor is deleted before any previous holder.
+  void SetEditor(std::unique_ptr<IGraphics> editor, std::unique_ptr<DrawContextHolder> holder);
   IEditorResize* GetEditorResize() { return editorResize_; }
   void SetEditorResize(IEditorResize* resize) { editorResize_ = resize; }
 
@@ -223,10 +224,10 @@ class IEffectBase {
   int blockSize_ = 0;
   int latency_ = 0;
   int tailSize_ = 0;
-  DrawContextHolder* drawContextHolder_ = nullptr;
+  std::unique_ptr<DrawContextHolder> drawContextHolder_;  // outlives the editor: see ~IEffectBase
   int firstRunCount_ = 0;
   int secondRunCount_ = 0;
-  IGraphics* editor_ = nullptr;
+  std::unique_ptr<IGraphics> editor_;
   IEditorResize* editorResize_ = nullptr;
   std::vector<IEffectParam> params_;
   std::vector<std::unique_ptr<IPresetRecord>> presets_;

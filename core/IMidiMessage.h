@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/IHostKind.h"
+
 struct IMidiMessage {
   std::int32_t offset = 0;  // sample frame within the current block
   std::uint8_t status = 0;
@@ -32,7 +34,3 @@ struct IHostTime {
 // Why OnParameterChanged is called. The device controller adds its own code 3 (transmit).
 enum IParamChangeSource : int { kChangeFromHost = 0, kChangeFromRestore = 1, kChangeFromEditor = 2 };
 
-// The host application, found from its product name: -1 until asked, 0 unrecognised.
-typedef int IHostKind;
-constexpr IHostKind kHostUnknown = -1;
-constexpr IHostKind kHostUnrecognised = 0;

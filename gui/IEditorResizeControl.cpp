@@ -290,25 +290,23 @@ void IEditorResizeControl::SetUnscaledHeightFromPointer(int y) {
 }
 
 void IEditorResizeControl::OnHover(int, int, const IMouseFlags&) {
-  if (!reopenNeeded_) editor_->SetCursorShape(kCursorDiagonal);
+  editor_->SetCursorShape(kCursorDiagonal);
 }
 
 void IEditorResizeControl::OnHoverEnd() {
-  if (!reopenNeeded_) editor_->SetCursorShape(kCursorArrow);
+  editor_->SetCursorShape(kCursorArrow);
 }
 
 void IEditorResizeControl::OnPress(int, int, const IMouseFlags& flags) {
-  if (reopenNeeded_) return;
   editor_->SetCursorShape(kCursorDiagonal);
   if (flags.right) OnGripRightClick();
 }
 
 void IEditorResizeControl::OnRelease(int, int, const IMouseFlags&) {
-  if (!reopenNeeded_) editor_->SetCursorShape(kCursorArrow);
+  editor_->SetCursorShape(kCursorArrow);
 }
 
 void IEditorResizeControl::OnDragTo(int x, int y, int, int, const IMouseFlags& flags) {
-  if (reopenNeeded_) return;
   editor_->SetCursorShape(kCursorDiagonal);
   if (options_.scaleOnDrag || (options_.controlDragScales && flags.control)) {
     scale_ = ResizeLayout::DragScale(x, y, unscaledWidth_, unscaledHeight_, options_.minimumScale,
@@ -325,7 +323,6 @@ void IEditorResizeControl::OnDragTo(int x, int y, int, int, const IMouseFlags& f
 }
 
 void IEditorResizeControl::OnDoubleClick(int, int, const IMouseFlags&) {
-  if (reopenNeeded_) return;
   scale_ = 1.0;
   bounds_ = IBounds{0, 0, baseWidth_, baseHeight_};
   targetBounds_ = bounds_;
@@ -337,7 +334,8 @@ void IEditorResizeControl::OnDoubleClick(int, int, const IMouseFlags&) {
   ApplyWindowSize();
 }
 
-bool IEditorResizeControl::NeedsDrawing() { return reopenNeeded_; }
+// The grip is painted with the editor's full redraws only, never on its own.
+bool IEditorResizeControl::NeedsDrawing() { return false; }
 
 bool IEditorResizeControl::Paint(IGraphics* editor) {
   DrawCornerGrip(editor, bounds_);
@@ -364,17 +362,6 @@ void IEditorResizeControl::FillCommitBackdrop(IGraphics* editor, const IBounds& 
   blend.kind = 0;
   blend.weight = 1.0f;
   editor->FillBounds(IRgba(255, 0x19, 0x19, 0x19), area, &blend);
-}
-
-void IEditorResizeControl::DrawReopenNotice(IGraphics* editor, const IBounds& area) {
-  FillCommitBackdrop(editor, area);
-  const int size = baseWidth_ > 0 ? editor->Width() * 77 / baseWidth_ : 12;
-  ITextStyle style(size, &kOpaqueWhite, "Arial", kStyleItalic, kAlignLeft, 0, 0, nullptr, nullptr);
-  const int half = editor->Height() / 2;
-  IBounds first{0, std::max(half - size, 0), area.right, area.bottom};
-  IBounds second{0, half + std::max(0, size - half), area.right, area.bottom};
-  editor->DrawTextInBounds(style, "  Reopen plugin interface", first, false);
-  editor->DrawTextInBounds(style, "  to get new size...", second, false);
 }
 
 void IEditorResizeControl::OnGripRightClick() {}

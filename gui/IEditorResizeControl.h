@@ -42,8 +42,6 @@ class IEditorResizeControl : public IControl, public IEditorResize {
     int gripMinimumSize = 16;
     int gripSize = 16;
     int referenceViewMode = 0;
-    bool fastResize = false;
-    bool fastResizeCommitsOnRelease = true;
   };
 
   struct ViewModeLimits {
@@ -85,7 +83,6 @@ class IEditorResizeControl : public IControl, public IEditorResize {
   bool IsCommitting() const override { return committing_; }
   void FillCommitBackdrop(IGraphics* editor, const IBounds& area) override;
 
-  virtual void DrawReopenNotice(IGraphics* editor, const IBounds& area);
   virtual void DrawCornerGrip(IGraphics* editor, const IBounds& area);
   virtual void OnGripRightClick();
 
@@ -136,5 +133,4 @@ class IEditorResizeControl : public IControl, public IEditorResize {
   Options options_;
   bool restored_ = false;
   bool committing_ = false;
-  bool reopenNeeded_ = false;
 };

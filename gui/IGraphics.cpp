@@ -13,7 +13,7 @@
 #include "gui/ParamKinds.h"
 #include "raster/GFX_SysBitmap.h"
 
-IGraphics::IGraphics(IEffectBase* plugin, int, int, int) : plugin_(plugin) {}
+IGraphics::IGraphics(IEffectBase* plugin) : plugin_(plugin) {}
 
 IGraphics::~IGraphics() {
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) delete *it;  // last first
@@ -35,13 +35,9 @@ void IGraphics::SetEditorSize(int width, int height) {
 
 bool IGraphics::HasWindow() { return NativeWindow() != nullptr; }
 const char* IGraphics::BackendName() { return ""; }
-int IGraphics::ReservedA(int32_t, int32_t, int32_t, int32_t) { return 0; }
-void IGraphics::ReservedB(int32_t) {}
-void IGraphics::ReservedC() {}
 void IGraphics::SetCursorShape(int) {}
 void IGraphics::HideCursorForDrag() {}
 void IGraphics::RestoreCursorAfterDrag() {}
-void IGraphics::ReservedD() {}
 
 void IGraphics::CreateBackBuffer() { backBuffer_ = std::make_unique<GFX_SysBitmap>(width_, height_); }
 

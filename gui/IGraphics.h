@@ -38,8 +38,8 @@ class IGraphics {
   static constexpr int kDefaultHeight = 485;
   static constexpr int kDefaultFrameRate = 120;
 
-  // Width, height and frame rate are accepted and ignored: the editor is 410 x 485 at 120 fps.
-  IGraphics(IEffectBase* plugin, int width, int height, int frameRate);
+  // The editor starts at kDefaultWidth x kDefaultHeight and kDefaultFrameRate.
+  explicit IGraphics(IEffectBase* plugin);
 
   // Operating-system operations, in their fixed order.
   virtual bool PresentArea(const IBounds& area) = 0;
@@ -64,11 +64,8 @@ class IGraphics {
   virtual bool AskForColour(IRgba& colour, const char* title) = 0;
   virtual bool OpenWebPage(const char* address, const char* caption, const char* confirmation,
                            const char* failure) = 0;
-  virtual int ReservedA(int32_t, int32_t, int32_t, int32_t);
   // core uses: effEditOpen. The parent is the host's window handle (HWND).
   virtual void* AttachToParent(void* parentWindow) = 0;
-  virtual void ReservedB(int32_t);
-  virtual void ReservedC();
   // core uses: effEditClose.
   virtual void DetachFromParent() = 0;
   virtual void* NativeWindow() = 0;
@@ -81,7 +78,6 @@ class IGraphics {
   virtual void SetCursorShape(int kind);
   virtual void HideCursorForDrag();
   virtual void RestoreCursorAfterDrag();
-  virtual void ReservedD();
   virtual GFX_MemBitmap* LoadImageResource(int resourceId, const char* fileName) = 0;
 
   int Width() const { return width_; }    // core uses: effEditGetRect, AttachEditor

@@ -13,12 +13,8 @@
 
 namespace {
 
-constexpr uint32_t kTextSingleLineCentred = 0x124;  // DT_SINGLELINE | DT_VCENTER | DT_NOCLIP
-constexpr uint32_t kTextCentre = 0x1;
-constexpr uint32_t kTextRight = 0x2;
-constexpr uint32_t kTextCalcRect = 0x400;
-constexpr uint32_t kTextInkAlpha = 0x40000000;
-constexpr int32_t kFontFlags = 0x600;  // the font owns its handle and prefers GDI output
+constexpr uint32_t kTextSingleLineCentred = DT_SINGLELINE | DT_VCENTER | DT_NOCLIP;
+constexpr int32_t kFontFlags = FontOwnsHandle | FontPreferNative;
 
 IBlendStyle BlendOrDefault(const IBlendStyle* blend) { return blend != nullptr ? *blend : IBlendStyle(); }
 
@@ -106,16 +102,16 @@ bool IGraphics::DrawTextInBounds(ITextStyle& style, const char* text, IBounds& b
   std::lock_guard<std::recursive_mutex> hold(FontStateLock());
   font->SetInkColour(style.colour.Packed());
   uint32_t format = kTextSingleLineCentred;
-  if (style.colour.alpha != 255) format |= kTextInkAlpha;
-  if (style.alignment == kAlignCentre) format |= kTextCentre;
-  if (style.alignment == kAlignRight) format |= kTextRight;
+  if (style.colour.alpha != 255) format |= TextUseInkAlpha;
+  if (style.alignment == kAlignCentre) format |= DT_CENTER;
+  if (style.alignment == kAlignRight) format |= DT_RIGHT;
   if (!measure) {
     IBounds area = bounds;
     font->RenderText(backBuffer_.get(), text, -1, &area, format);
     return true;
   }
   IBounds extent{0, 0, 0, 0};
-  font->RenderText(nullptr, text, -1, &extent, format | kTextCalcRect);
+  font->RenderText(nullptr, text, -1, &extent, format | DT_CALCRECT);
   int32_t w = extent.right - extent.left, h = extent.bottom - extent.top;
   if (style.alignment == kAlignLeft) {
     bounds.right = bounds.left + w;

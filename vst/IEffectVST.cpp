@@ -15,43 +15,40 @@ struct HostPattern {
 
 // Order matters: the first text found anywhere in the lower-case product string wins.
 constexpr HostPattern kHostPatterns[] = {
-    {"cubase", 3},     {"reaper", 1},     {"nuendo", 4},     {"cakewalk", 5},   {"samplitude", 8},
-    {"fruity", 7},     {"live", 9},       {"melodyne", 12},  {"vstmanlib", 13}, {"aulab", 14},
-    {"garageband", 22}, {"forte", 15},    {"chainer", 16},   {"audition", 17},  {"orion", 18},
-    {"sawstudio", 20}, {"logic", 21},     {"digital", 23},   {"audiomulch", 25}, {"presonus", 26},
-    {"vst3plugintesthost", 27}, {"protools", 2}, {"ardour", 28}, {"openmpt", 30}, {"renoise", 29},
-    {"standalone", 24}, {"wavelab", 31},
+    {"cubase", kHostCubase},
+    {"reaper", kHostReaper},
+    {"nuendo", kHostNuendo},
+    {"cakewalk", kHostCakewalk},
+    {"samplitude", kHostSamplitude},
+    {"fruity", kHostFruity},
+    {"live", kHostLive},
+    {"melodyne", kHostMelodyne},
+    {"vstmanlib", kHostVstManLib},
+    {"aulab", kHostAulab},
+    {"garageband", kHostGarageBand},
+    {"forte", kHostForte},
+    {"chainer", kHostChainer},
+    {"audition", kHostAudition},
+    {"orion", kHostOrion},
+    {"sawstudio", kHostSawStudio},
+    {"logic", kHostLogic},
+    {"digital", kHostDigital},
+    {"audiomulch", kHostAudioMulch},
+    {"presonus", kHostPreSonus},
+    {"vst3plugintesthost", kHostVst3TestHost},
+    {"protools", kHostProTools},
+    {"ardour", kHostArdour},
+    {"openmpt", kHostOpenMpt},
+    {"renoise", kHostRenoise},
+    {"standalone", kHostStandalone},
+    {"wavelab", kHostWaveLab},
 };
 
 // Hosts of these kinds take at most two channels each way.
-bool LimitsToStereo(IHostKind kind) { return kind == 15 || kind == 17 || kind == 18 || kind == 20; }
-
-constexpr std::int32_t FourCharCode(char a, char b, char c, char d) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(b) << 16 |
-                                   static_cast<std::uint32_t>(c) << 8 | static_cast<std::uint32_t>(d));
+bool LimitsToStereo(IHostKind kind) {
+  return kind == kHostForte || kind == kHostAudition || kind == kHostOrion || kind == kHostSawStudio;
 }
 }  // namespace
-
-IEffectSettings IEffectVST::ProductSettings() {
-  IEffectSettings settings;
-  // Every device setting is a host parameter; indexes 0-24 keep the meaning hosts saved.
-  settings.hostParamCount = 33;
-  settings.presetCount = 0;
-  settings.channelIO = "1-1 2-2";
-  settings.effectName = "Plumvane's QUEN Marzel Controller v1.0.0";
-  settings.productName = "";
-  settings.makerName = "Plumvane";
-  settings.version = 0x00010000;
-  settings.uniqueId = 0x49706566;
-  settings.makerId = FourCharCode('P', 'L', 'M', 'V');
-  settings.latency = 0;
-  settings.midi = true;
-  settings.stateAsChunk = true;  // the whole state travels with the project as one chunk
-  settings.instrument = false;
-  return settings;
-}
-
-IEffectVST::IEffectVST(audioMasterCallback host) : IEffectVST(host, ProductSettings()) {}
 
 IEffectVST::IEffectVST(audioMasterCallback host, const IEffectSettings& settings)
     : IEffectBase(settings), host_(host) {

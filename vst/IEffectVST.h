@@ -43,10 +43,7 @@ class IEffectVST : public IEffectBase {
   static constexpr unsigned kHostExtensionsAsked = 1u << 0;
   static constexpr unsigned kHostViewAsConfigAsked = 1u << 1;
 
-  // This product's identity and layout.
-  static IEffectSettings ProductSettings();
-
-  explicit IEffectVST(audioMasterCallback host);
+  // The settings carry the product's identity and layout, which the product declares.
   IEffectVST(audioMasterCallback host, const IEffectSettings& settings);
   ~IEffectVST() override;
 

@@ -326,15 +326,14 @@ VstIntPtr IEffectVST::SetSpeakerArrangement(const VstSpeakerArrangement* inputs,
 }
 
 VstIntPtr IEffectVST::VendorSpecific(VstInt32 subCode, VstIntPtr paramIndex, void* ptr, float opt) {
-  constexpr VstIntPtr kAnswer = 0xBEEF;
   IEffectParam* param = paramIndex >= 0 && paramIndex < NumParams() ? GetParam(static_cast<int>(paramIndex)) : nullptr;
   switch (subCode) {
-    case 7:  // display text for a normalised value
+    case kVendorFormatParamValue:
       if (!ptr) return 0;
       if (param) param->FormatForHost(opt, true, static_cast<char*>(ptr), true);
-      return kAnswer;
-    case 8:  // is the parameter stepped
-      return param && param->Kind() != kParamDouble ? kAnswer : 0;
+      return kVendorSpecificHandled;
+    case kVendorParamIsStepped:
+      return param && param->Kind() != kParamDouble ? kVendorSpecificHandled : 0;
     default:
       return 0;
   }
@@ -352,11 +351,11 @@ VstIntPtr IEffectVST::CanDo(const char* text) {
   }
   if (std::strcmp(text, VstCanDo::kHostExtensions) == 0) {
     hostExtensions_ |= kHostExtensionsAsked;
-    return static_cast<VstIntPtr>(0xBEEF0000);
+    return kHostExtensionsSupported;
   }
   if (std::strcmp(text, VstCanDo::kHostViewAsConfig) == 0) {
     hostExtensions_ |= kHostViewAsConfigAsked;
-    return static_cast<VstIntPtr>(0xBEEF0000);
+    return kHostExtensionsSupported;
   }
   return 0;
 }

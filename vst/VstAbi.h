@@ -291,6 +291,16 @@ constexpr const char* kHostExtensions = "hasCockosExtensions";
 constexpr const char* kHostViewAsConfig = "hasCockosViewAsConfig";
 }  // namespace VstCanDo
 
+// Host extensions reached through effVendorSpecific (index = sub-code, value = parameter index,
+// ptr = text buffer, opt = normalised value) and the answers that say "handled".
+enum : VstInt32 {
+  kVendorFormatParamValue = 7,  // writes the display text of opt into ptr
+  kVendorParamIsStepped = 8,    // asks whether the parameter takes discrete values only
+};
+constexpr VstIntPtr kVendorSpecificHandled = 0xBEEF;
+// The answer to effCanDo for the host-extension texts above.
+constexpr VstIntPtr kHostExtensionsSupported = static_cast<VstIntPtr>(0xBEEF0000);
+
 // The same list with room for N events, for a plug-in that hands several at once; laid out
 // as VstEvents with a longer pointer array.
 template <int N>

@@ -96,8 +96,8 @@ bool IsPlainChild(HWND window) {
 
 }  // namespace
 
-IGraphicsWin::IGraphicsWin(IEffectBase* plugin, int width, int height, int frameRate)
-    : IGraphics(plugin, width, height, frameRate), instance_(g_moduleInstance) {}
+IGraphicsWin::IGraphicsWin(IEffectBase* plugin)
+    : IGraphics(plugin), instance_(g_moduleInstance) {}
 
 IGraphicsWin::~IGraphicsWin() {
   DetachFromParent();

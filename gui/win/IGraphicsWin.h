@@ -20,7 +20,7 @@ class IGraphicsWin : public IGraphics, public Windows_UTF_Converter {
   // Entry state of an open text entry box.
   enum EntryState : int { kEntryIdle = 0, kEntryFocused = 1, kEntryRedrawn = 2, kEntryCancel = 3, kEntryCommit = 4 };
 
-  IGraphicsWin(IEffectBase* plugin, int width, int height, int frameRate);
+  explicit IGraphicsWin(IEffectBase* plugin);
   ~IGraphicsWin() override;
 
   // The module's instance handle, stored by the module entry point; used for the window class.

@@ -46,7 +46,7 @@ class SizedFont : public GFX_IFont {
 
 class TestEditor : public IGraphics {
  public:
-  explicit TestEditor(IEffectBase* plugin = nullptr) : IGraphics(plugin, 0, 0, 0) { CreateBackBuffer(); }
+  explicit TestEditor(IEffectBase* plugin = nullptr) : IGraphics(plugin) { CreateBackBuffer(); }
   std::vector<IBounds> presented;
 
   bool PresentArea(const IBounds& area) override {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "controller/ProductIdentity.h"
 #include "controller/QuenMarzelController.h"
 #include "gui/IBasicMainMenu.h"
 #include "gui/IEditorResizeControl.h"
@@ -41,7 +42,7 @@ ScopedAppData::~ScopedAppData() {
 }
 
 std::string ScopedAppData::GuiScaleIni() const {
-  return folder_.Path() + "/Plumvane/Plumvane's QUEN Marzel Controller v1.0.0/GuiScale.ini";
+  return folder_.Path() + "/" + ProductIdentity::kMakerName + "/" + ProductIdentity::kEffectName + "/GuiScale.ini";
 }
 
 HWND EditorSession::CreateHostWindows(HWND* child) {

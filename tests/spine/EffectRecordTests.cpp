@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "controller/ProductIdentity.h"
 #include "controller/QuenMarzelController.h"
 #include "support/EmulatedWine.h"
 #include "support/FakeHost.h"
@@ -83,7 +84,7 @@ namespace {
 class FourChannelPlugin : public IEffectVST {
  public:
   static IEffectSettings Settings() {
-    IEffectSettings s = ProductSettings();
+    IEffectSettings s = ProductIdentity::ProductSettings();
     s.channelIO = "1-1 4-4";
     return s;
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "controller/ProductIdentity.h"
 #include "controller/QuenMarzelController.h"
 #include "gui/IEditorResize.h"
 #include "support/FakeHost.h"
@@ -221,7 +222,7 @@ namespace {
 class PresetPlugin : public IEffectVST {
  public:
   static IEffectSettings Settings() {
-    IEffectSettings s = ProductSettings();
+    IEffectSettings s = ProductIdentity::ProductSettings();
     s.hostParamCount = 2;
     s.presetCount = 3;
     return s;

@@ -1,0 +1,43 @@
+// Who this plug-in is: its names, version and IDs, declared once and handed to the binding
+// through ProductSettings.
+#pragma once
+
+#include <cstdint>
+
+#include "core/IEffectSettings.h"
+
+namespace ProductIdentity {
+
+constexpr const char* kEffectName = "Plumvane's QUEN Marzel Controller v1.0.0";
+constexpr const char* kMakerName = "Plumvane";
+constexpr const char* kVersionText = "1.0.0 (Jan 31 2019)";
+constexpr std::int32_t kVersion = 0x00010000;  // 1.0.0
+constexpr std::int32_t kUniqueId = 0x49706566;
+
+constexpr std::int32_t FourCharCode(char a, char b, char c, char d) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(b) << 16 |
+                                   static_cast<std::uint32_t>(c) << 8 | static_cast<std::uint32_t>(d));
+}
+constexpr std::int32_t kMakerId = FourCharCode('P', 'L', 'M', 'V');
+
+// The binding's settings for this product.
+inline IEffectSettings ProductSettings() {
+  IEffectSettings settings;
+  // Every device setting is a host parameter; indexes 0-24 keep the meaning hosts saved.
+  settings.hostParamCount = 33;
+  settings.presetCount = 0;
+  settings.channelIO = "1-1 2-2";
+  settings.effectName = kEffectName;
+  settings.productName = "";
+  settings.makerName = kMakerName;
+  settings.version = kVersion;
+  settings.uniqueId = kUniqueId;
+  settings.makerId = kMakerId;
+  settings.latency = 0;
+  settings.midi = true;
+  settings.stateAsChunk = true;  // the whole state travels with the project as one chunk
+  settings.instrument = false;
+  return settings;
+}
+
+}  // namespace ProductIdentity
