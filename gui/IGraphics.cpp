@@ -315,20 +315,26 @@ std::string IGraphics::FormatValueForEntry(const IEffectParam& param) {
 
 IGraphics::EditorLockScope::EditorLockScope(IGraphics* editor) : editor_(editor) {
   editor_->controlsLock_.lock();
-  ++editor_->lockDepth_;
+  if (editor_->lockDepth_++ == 0) editor_->lockHolder_.store(std::this_thread::get_id());
 }
 
 IGraphics::EditorLockScope::~EditorLockScope() {
-  --editor_->lockDepth_;
+  if (--editor_->lockDepth_ == 0) editor_->lockHolder_.store(std::thread::id());
   editor_->controlsLock_.unlock();
 }
 
-IGraphics::UnlockedScope::UnlockedScope(IGraphics* editor) : editor_(editor), released_(editor->lockDepth_) {
-  for (int i = 0; i < released_; ++i) editor_->controlsLock_.unlock();
+IGraphics::UnlockedScope::UnlockedScope(IGraphics* editor)
+    : editor_(editor),
+      released_(editor->lockHolder_.load() == std::this_thread::get_id() ? editor->lockDepth_ : 0) {
+  if (released_ == 0) return;
   editor_->lockDepth_ = 0;
+  editor_->lockHolder_.store(std::thread::id());
+  for (int i = 0; i < released_; ++i) editor_->controlsLock_.unlock();
 }
 
 IGraphics::UnlockedScope::~UnlockedScope() {
+  if (released_ == 0) return;
   for (int i = 0; i < released_; ++i) editor_->controlsLock_.lock();
   editor_->lockDepth_ = released_;
+  editor_->lockHolder_.store(std::this_thread::get_id());
 }

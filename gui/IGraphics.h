@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/IGraphicsTypes.h"
@@ -148,7 +149,8 @@ class IGraphics {
     IGraphics* editor_;
   };
   // Lets go of every level of the editor lock this thread took through EditorLockScope, for
-  // a host call or a modal loop, and takes them back afterwards.
+  // a host call, a modal loop or a window's end, and takes them back afterwards. A thread that
+  // holds no level lets go of nothing.
   class UnlockedScope {
    public:
     explicit UnlockedScope(IGraphics* editor);
@@ -183,7 +185,8 @@ class IGraphics {
   int savedCursorY_ = -1;
   // Guards the controls' values and flags between the window thread and host threads.
   std::recursive_mutex controlsLock_;
-  int lockDepth_ = 0;  // levels of the editor lock the window thread holds through scopes
+  int lockDepth_ = 0;  // levels of the editor lock its holder took through scopes
+  std::atomic<std::thread::id> lockHolder_{};  // the thread holding those levels, or none
   struct WaitingValue {
     std::atomic<double> normalized{0.0};
     std::atomic<bool> waiting{false};

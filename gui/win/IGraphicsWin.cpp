@@ -155,12 +155,18 @@ void IGraphicsWin::ReleaseClass() {
 }
 
 void IGraphicsWin::DetachFromParent() {
-  if (window_ == nullptr) return;
-  EditorLockScope lock(this);
-  for (IControl* control : controls_) control->OnWindowClosing();
-  ForgetTextEntry();  // the box goes with its parent window
-  HWND window = window_;
-  window_ = nullptr;
+  HWND window;
+  {
+    EditorLockScope lock(this);
+    if (window_ == nullptr) return;
+    for (IControl* control : controls_) control->OnWindowClosing();
+    ForgetTextEntry();  // the box goes with its parent window
+    window = window_;
+    window_ = nullptr;  // from here on the window's messages no longer reach the editor
+  }
+  // A window in a host's X11 window runs its messages on a thread of its own, which the
+  // window's end waits for; that thread may be inside a message, waiting for the editor lock.
+  UnlockedScope unlocked(this);
   DestroyWindow(window);
   RemoveCrashDumpWriter();
   ReleaseClass();

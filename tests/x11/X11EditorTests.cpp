@@ -111,6 +111,7 @@ class X11Editor : public ::testing::Test {
     ASSERT_TRUE(XTestQueryExtension(display_, &event, &error, &major, &minor)) << "the X server has no XTest";
     // Each test keeps its GuiScale.ini in a folder of its own inside the build folder.
     const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr) dataHome_ = data;
     std::string base = data != nullptr ? data : std::filesystem::current_path().string() + "/test-xdg/data";
     settings_ = base + "/x11-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(settings_);
@@ -123,6 +124,11 @@ class X11Editor : public ::testing::Test {
 
   void TearDown() override {
     setenv("PATH", path_.c_str(), 1);
+    // The next test (or the next --gtest_repeat round) starts from the suite's own folder.
+    if (dataHome_.empty())
+      unsetenv("XDG_DATA_HOME");
+    else
+      setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
     if (display_ == nullptr) return;
     for (X11Host* host : {&first_, &second_})
       if (host->frame != 0) {
@@ -208,6 +214,7 @@ class X11Editor : public ::testing::Test {
   Display* display_ = nullptr;
   std::string settings_;
   std::string path_;
+  std::string dataHome_;  // XDG_DATA_HOME as the test found it
   X11Host first_;
   X11Host second_;
 };
@@ -323,16 +330,21 @@ TEST_F(X11Editor, TheCornerGripScalesTheEditorAndTellsTheHost) {
   const std::pair<int, int> expected{static_cast<int>(410 * scale), static_cast<int>(485 * scale)};
   EXPECT_TRUE(WaitFor([&] { return lastSize() == expected; }, first_))
       << "last size asked for: " << lastSize().first << " x " << lastSize().second;
-  // The editor's own X window has that size too.
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  ASSERT_TRUE(XQueryTree(display_, first_.frame, &root, &parent, &children, &count));
-  ASSERT_EQ(count, 1u);
-  XWindowAttributes attributes;
-  XGetWindowAttributes(display_, children[0], &attributes);
-  XFree(children);
-  EXPECT_EQ(attributes.width, lastSize().first);
-  EXPECT_EQ(attributes.height, lastSize().second);
+  // The editor's own X window takes that size too; the screen thread resizes it after the
+  // host has been told, so the test waits for it.
+  auto windowSize = [&] {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    std::pair<int, int> size{0, 0};
+    if (XQueryTree(display_, first_.frame, &root, &parent, &children, &count) && count == 1) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display_, children[0], &attributes)) size = {attributes.width, attributes.height};
+    }
+    if (children != nullptr) XFree(children);
+    return size;
+  };
+  EXPECT_TRUE(WaitFor([&] { return windowSize() == expected; }, first_))
+      << "editor window: " << windowSize().first << " x " << windowSize().second;
 }
 
 TEST_F(X11Editor, TheMainMenuOpensWithAClickAndRunsThePickedItem) {
@@ -435,10 +447,6 @@ TEST_F(X11Editor, TypingIntoTheValueBoxSetsTheParameter) {
 }
 
 TEST_F(X11Editor, OpensAndClosesFiftyTimesWithTwoInstances) {
-  // Known fault, left open: closing one editor while the other editor's screen thread waits for
-  // the editor lock can deadlock (the closing thread holds that lock while it joins the screen
-  // thread; seen once in five runs). Skipped until the close lets go of the editor lock.
-  GTEST_SKIP() << "known deadlock between effEditClose and a screen thread waiting for the editor lock";
   second_.Start(display_, kFrameX + 500, kFrameY);
   const int windowsBefore = QmcLayerWindowCount();
   auto painted = [&](X11Host& host) {
