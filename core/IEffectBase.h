@@ -124,6 +124,20 @@ class IEffectBase {
    private:
     IEffectBase* plugin_;
   };
+  // ---- Audio lock: the process callbacks and incoming events hold it, and so do the host
+  // calls that change what they read (sample rate, block size, channels, suspend and resume),
+  // those inside the plug-in lock. The editor never takes it, so audio never waits for a
+  // paint, a drag step or a host call the editor makes. Order: plug-in lock, then audio lock.
+  class ScopedAudioLock {
+   public:
+    explicit ScopedAudioLock(IEffectBase* plugin) : plugin_(plugin) { plugin_->audioLock_.Enter(); }
+    ~ScopedAudioLock() { plugin_->audioLock_.Leave(); }
+    ScopedAudioLock(const ScopedAudioLock&) = delete;
+    ScopedAudioLock& operator=(const ScopedAudioLock&) = delete;
+
+   private:
+    IEffectBase* plugin_;
+  };
 
   // ---- Parameters. Indexes run over every record, not only the ones the host sees.
   int NumParams() const { return static_cast<int>(params_.size()); }
@@ -206,6 +220,7 @@ class IEffectBase {
 
   std::vector<IChannelConfig> channelConfigs_;
   IEffectLock lock_;  // outlives the destructor body, which closes the editor
+  IEffectLock audioLock_;
   CCSendQueue ccQueue_;
   char effectName_[kNameSize] = {};
   char productName_[kNameSize] = {};

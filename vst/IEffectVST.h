@@ -109,8 +109,10 @@ class IEffectVST : public IEffectBase {
   static void VSTCALLBACK SetParameterProc(AEffect* effect, VstInt32 index, float value);
   static float VSTCALLBACK GetParameterProc(AEffect* effect, VstInt32 index);
 
-  // [plug-in lock held]
+  // [plug-in lock held; effProcessEvents: audio lock only; ChangesWhatAudioReads: both]
   VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+  // The opcodes that change what the process callbacks read.
+  static bool ChangesWhatAudioReads(VstInt32 opcode);
   // [editor lock held, plug-in lock not held] effEditGetRect, effEditOpen, effEditClose.
   VstIntPtr DispatchEditor(VstInt32 opcode, void* ptr);
   VstIntPtr GetChunk(VstInt32 index, void* ptr);

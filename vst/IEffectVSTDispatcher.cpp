@@ -53,12 +53,34 @@ VstIntPtr VSTCALLBACK IEffectVST::DispatcherProc(AEffect* effect, VstInt32 opcod
     return plugin->DispatchEditor(opcode, ptr);
   }
   VstIntPtr result;
-  {
-    ScopedLock lock(plugin);
+  if (opcode == effProcessEvents) {
+    // Incoming events come on the audio thread: they hold the audio lock only.
+    ScopedAudioLock audio(plugin);
     result = plugin->Dispatch(opcode, index, value, ptr, opt);
+  } else {
+    ScopedLock lock(plugin);
+    if (ChangesWhatAudioReads(opcode)) {
+      ScopedAudioLock audio(plugin);
+      result = plugin->Dispatch(opcode, index, value, ptr, opt);
+    } else {
+      result = plugin->Dispatch(opcode, index, value, ptr, opt);
+    }
   }
   plugin->SendWaitingMidiIfIdle();
   return result;
+}
+
+bool IEffectVST::ChangesWhatAudioReads(VstInt32 opcode) {
+  switch (opcode) {
+    case effOpen:
+    case effSetSampleRate:
+    case effSetBlockSize:
+    case effMainsChanged:
+    case effSetSpeakerArrangement:
+      return true;
+    default:
+      return false;
+  }
 }
 
 VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {

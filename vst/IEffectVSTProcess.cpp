@@ -8,8 +8,8 @@
 #include "gui/win/DrawContextHolder.h"
 #include "vst/IEffectVST.h"
 
-// ---- Callbacks of the effect record. [host threads; each holds the plug-in lock, and each
-// is counted as in flight so that effClose waits for it]
+// ---- Callbacks of the effect record. [host threads; each is counted as in flight so that
+// effClose waits for it; the process callbacks hold the audio lock, the others the plug-in lock]
 
 void VSTCALLBACK IEffectVST::ProcessProc(AEffect* effect, float** inputs, float** outputs, VstInt32 frames) {
   CallGate gate(effect);
@@ -63,7 +63,7 @@ float IEffectVST::GetParameter(int index) {
 // ---- Audio.
 
 void IEffectVST::ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate) {
-  ScopedLock lock(this);
+  ScopedAudioLock lock(this);
   if (DoesMidi()) CallHost(audioMasterWantMidi);
   SendBlockMidi(frames > 0 ? frames : 0);
   if (frames <= 0) return;
@@ -115,7 +115,7 @@ bool IEffectVST::AllChannelsConnected() const {
 }
 
 void IEffectVST::ProcessDouble(double** inputs, double** outputs, int frames) {
-  ScopedLock lock(this);
+  ScopedAudioLock lock(this);
   if (DoesMidi()) CallHost(audioMasterWantMidi);
   SendBlockMidi(frames > 0 ? frames : 0);
   if (frames <= 0) return;

@@ -34,7 +34,8 @@ TEST(CloseInFlight, CloseWaitsForARunningCallAndOneWaitingForTheLock) {
   g_holdProcess = true;
   std::thread audio([&] { effect->processReplacing(effect, channels, channels, 64); });
   while (!g_processHeld) std::this_thread::yield();
-  std::thread automation([&] { effect->setParameter(effect, 6, 1.0f); });  // waits for the lock
+  // A new sample rate waits for the audio lock that the held process call has.
+  std::thread automation([&] { effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f); });
   while (plugin->CallsInFlight() < 2) std::this_thread::yield();
 
   std::atomic<bool> closed{false};

@@ -2,10 +2,13 @@
 // blocks larger than announced, incoming events, parameters, and transport questions.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "controller/QuenMarzelController.h"
@@ -129,6 +132,25 @@ TEST_F(ProcessTest, IncomingMidiGoesStraightBackOutSysexIsDropped) {
   } list = {4, 0, {reinterpret_cast<VstEvent*>(&sysex), nullptr, &other, nullptr}};
   EXPECT_EQ(host.Dispatch(effProcessEvents, 0, 0, &list), 1);
   EXPECT_EQ(host.Midi().size(), 1u);
+}
+
+// The editor's thread holds the plug-in lock for a value change; the audio thread's calls
+// (incoming events, then the process call) must go through meanwhile, never wait for it.
+TEST_F(ProcessTest, AudioCallsDoNotWaitForThePluginLock) {
+  host.Dispatch(effMainsChanged, 0, 1);
+  host.Controller()->EnterLock();
+  std::atomic<bool> done{false};
+  std::thread audio([&] {
+    host.SendMidi(0x90, 60, 100, 3);
+    RunSingle(64, false, 0.0f);
+    done = true;
+  });
+  for (int waited = 0; !done && waited < 10000; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool finishedWhileHeld = done;
+  host.Controller()->LeaveLock();
+  audio.join();
+  EXPECT_TRUE(finishedWhileHeld) << "a process call waited for the plug-in lock";
+  EXPECT_EQ(out0[63], in0[63]);
 }
 
 TEST_F(ProcessTest, SysExAndRefusedMidiReachTheHostAsOneCallEach) {
