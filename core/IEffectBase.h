@@ -130,8 +130,8 @@ class IEffectBase {
   // paint, a drag step or a host call the editor makes. Order: plug-in lock, then audio lock.
   class ScopedAudioLock {
    public:
-    explicit ScopedAudioLock(IEffectBase* plugin) : plugin_(plugin) { plugin_->audioLock_.Enter(); }
-    ~ScopedAudioLock() { plugin_->audioLock_.Leave(); }
+    explicit ScopedAudioLock(IEffectBase* plugin) : plugin_(plugin) { plugin_->audioLock_.lock(); }
+    ~ScopedAudioLock() { plugin_->audioLock_.unlock(); }
     ScopedAudioLock(const ScopedAudioLock&) = delete;
     ScopedAudioLock& operator=(const ScopedAudioLock&) = delete;
 
@@ -220,7 +220,9 @@ class IEffectBase {
 
   std::vector<IChannelConfig> channelConfigs_;
   IEffectLock lock_;  // outlives the destructor body, which closes the editor
-  IEffectLock audioLock_;
+  // A plain recursive mutex: no window waits on it, so the window layer need not see it, and
+  // the process call pays the least for it.
+  std::recursive_mutex audioLock_;
   CCSendQueue ccQueue_;
   char effectName_[kNameSize] = {};
   char productName_[kNameSize] = {};

@@ -1,4 +1,4 @@
-// Re-entrant locks, sleeping, thread ids and the per-thread last error.
+// Re-entrant locks, sleeping, the tick count, thread ids and the per-thread last error.
 #include "platform/kernel_sync.h"
 
 #include <algorithm>
@@ -77,6 +77,12 @@ void WINAPI Sleep(DWORD milliseconds) {
                 static_cast<long>(milliseconds % 1000) * 1000000L};
   while (nanosleep(&wait, &wait) != 0) {
   }
+}
+
+ULONGLONG WINAPI GetTickCount64(void) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<ULONGLONG>(now.tv_sec) * 1000u + static_cast<ULONGLONG>(now.tv_nsec / 1000000);
 }
 
 DWORD WINAPI GetCurrentThreadId(void) { return static_cast<DWORD>(syscall(SYS_gettid)); }

@@ -158,7 +158,7 @@ class IEffectVST : public IEffectBase {
   VstEventList<kMaxBlockEvents> blockList_ = {};
   int nextControlChangeFrame_ = 0;  // from the start of the next block
   std::atomic<bool> suspended_{true};
-  std::atomic<std::int64_t> lastProcessTicks_{0};  // steady clock, 0 until the first call
+  std::atomic<std::int64_t> lastProcessMs_{0};  // tick count, 0 until the first call
 
   // effClose waits until no other call is inside the instance.
   friend class CallGate;

@@ -3,15 +3,16 @@
 // with its own delta frames. While no process call comes, both leave at once instead.
 #include <cmath>
 #include <cstring>
+#include <windows.h>
 
 #include "vst/IEffectVST.h"
 
 namespace {
-std::int64_t SteadyTicks() {
-  const std::int64_t ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
-  return ticks != 0 ? ticks : 1;  // 0 means "never"
+// Milliseconds from the system's coarse clock: a process call reads it every block, and the
+// 100 ms idle test needs no finer step.
+std::int64_t NowMs() {
+  const std::int64_t now = static_cast<std::int64_t>(GetTickCount64());
+  return now != 0 ? now : 1;  // 0 means "never"
 }
 
 void FillMidiEvent(VstMidiEvent& event, const IMidiMessage& message) {
@@ -51,9 +52,9 @@ int IEffectVST::FramesPerControlChange() const {
 
 bool IEffectVST::AudioIsRunning() const {
   if (suspended_.load(std::memory_order_relaxed)) return false;
-  const std::int64_t last = lastProcessTicks_.load(std::memory_order_relaxed);
+  const std::int64_t last = lastProcessMs_.load(std::memory_order_relaxed);
   if (last == 0) return false;
-  return SteadyTicks() - last < std::chrono::duration_cast<std::chrono::nanoseconds>(kIdleAfter).count();
+  return NowMs() - last < kIdleAfter.count();
 }
 
 bool IEffectVST::SendMidiToHost(const IMidiMessage& message) {
@@ -80,7 +81,7 @@ bool IEffectVST::SendMidiNow(const IMidiMessage& message) {
 }
 
 void IEffectVST::SendBlockMidi(int frames) {
-  lastProcessTicks_.store(SteadyTicks(), std::memory_order_relaxed);
+  lastProcessMs_.store(NowMs(), std::memory_order_relaxed);
   int count = 0;
   for (int i = 0; i < throughCount_; ++i) FillMidiEvent(blockEvents_[count++], WithinBlock(throughEvents_[i], frames));
   throughCount_ = 0;

@@ -46,6 +46,8 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section);
 BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION section);
 void WINAPI Sleep(DWORD milliseconds);
 DWORD WINAPI GetCurrentThreadId(void);
+// Milliseconds since an arbitrary start, from a coarse clock that costs next to nothing to read.
+ULONGLONG WINAPI GetTickCount64(void);
 DWORD WINAPI GetCurrentProcessId(void);
 
 // ---- process heap --------------------------------------------------------------------------
