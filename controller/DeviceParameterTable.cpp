@@ -40,7 +40,6 @@ DeviceParamRow List(const char* name, const char* group, const std::vector<CCLis
   DeviceParamRow row;
   row.name = name;
   row.group = group;
-  row.maximum = static_cast<int>(items.size()) - 1;
   row.ccNumber = ccNumber;
   row.items = &items;
   return row;

@@ -79,6 +79,14 @@ Bytes StateChunk(const std::vector<double>& values, int viewStates = 7) {
   return bytes;
 }
 
+// A host's preset file around a chunk, with the chunk's byte count as given.
+Bytes ChunkPresetFile(const Bytes& chunk, std::uint32_t statedSize) {
+  Bytes bytes = ProgramHeader("FPCh", 33);
+  PutBigEndian(bytes, statedSize);
+  bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+  return bytes;
+}
+
 // Settings as index and plain value, away from the defaults in every kind of setting.
 const int kSettings[][2] = {{0, 10}, {2, 1}, {4, 2}, {6, 127}, {9, 64}, {14, 2}, {21, 3}, {22, 5}, {24, 4},
                             {25, 7}, {26, 1}, {28, 6}, {30, 1}, {31, 4}, {32, 3}};
@@ -146,9 +154,7 @@ TEST_F(QmctlTest, ShowsEveryFormTheSettingsTheyHoldAsThePluginDisplaysThem) {
   const std::string stateFile = Path("menu.fxp");
   ASSERT_TRUE(host.Controller()->SaveStateToFile(stateFile.c_str()));
   const Bytes chunk = PluginChunk();
-  Bytes presetFile = ProgramHeader("FPCh", 33);
-  PutBigEndian(presetFile, static_cast<std::uint32_t>(chunk.size()));
-  presetFile.insert(presetFile.end(), chunk.begin(), chunk.end());
+  const Bytes presetFile = ChunkPresetFile(chunk, static_cast<std::uint32_t>(chunk.size()));
 
   struct Case {
     std::string path;
@@ -352,10 +358,7 @@ TEST_F(QmctlTest, DamagedAndForeignFilesGetOneLineAndExitCodeTwo) {
   headerOnly.resize(8);
   Bytes badVersion = StateChunk(plain);
   badVersion[4] = 2;
-  Bytes wrongChunkSize = ProgramHeader("FPCh", 33);
-  PutBigEndian(wrongChunkSize, 400);
-  const Bytes chunk = StateChunk(plain);
-  wrongChunkSize.insert(wrongChunkSize.end(), chunk.begin(), chunk.end());
+  const Bytes wrongChunkSize = ChunkPresetFile(StateChunk(plain), 400);
   Bytes otherPlugin = ProgramHeader("FxCk", 33, 0x41424344);
   otherPlugin.resize(sound.size());
 
@@ -408,9 +411,7 @@ TEST_F(QmctlTest, EveryTruncationOfEveryFormIsRefused) {
   const std::string stateFile = Path("menu.fxp");
   ASSERT_TRUE(host.Controller()->SaveStateToFile(stateFile.c_str()));
   const Bytes chunk = PluginChunk();
-  Bytes presetFile = ProgramHeader("FPCh", 33);
-  PutBigEndian(presetFile, static_cast<std::uint32_t>(chunk.size()));
-  presetFile.insert(presetFile.end(), chunk.begin(), chunk.end());
+  const Bytes presetFile = ChunkPresetFile(chunk, static_cast<std::uint32_t>(chunk.size()));
   for (const Bytes& whole : {Read(stateFile), chunk, presetFile}) {
     for (std::size_t length = 0; length < whole.size(); ++length) {
       const Result result = RunQmctl({"show", Write("cut.bin", Bytes(whole.begin(), whole.begin() + length))});
