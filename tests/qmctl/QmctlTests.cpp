@@ -291,9 +291,10 @@ TEST_F(QmctlTest, MakeRoundTripsWhatShowPrints) {
   EXPECT_EQ(PluginLines(*other.Controller()), Body(shown.out));
 }
 
-TEST_F(QmctlTest, MakeTakesCommentsAndBlankLinesAndKeepsDefaultsForUnnamedSettings) {
+TEST_F(QmctlTest, MakeTakesCommentsBlankLinesAndLooseSpacingAndKeepsDefaultsForUnnamedSettings) {
   const std::string made = Path("made.fxp");
-  const std::string text = "# a comment\r\n\n   Filter Mode   =   HP  \r\n\tDrive=127\nFX = Pitch Shift\n";
+  // A byte-order mark, Windows line ends, spaces and tabs around both sides, and no final line end.
+  const std::string text = "\xEF\xBB\xBF# a comment\r\n\n   Filter Mode   =   HP  \r\n\tDrive=127\nFX = Pitch Shift";
   ASSERT_EQ(RunQmctl({"make", WriteText("in.txt", text), made}).code, Qmctl::kExitOk);
   const std::string body = Body(RunQmctl({"show", made}).out);
   DeviceState defaults;

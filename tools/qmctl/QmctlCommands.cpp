@@ -137,6 +137,10 @@ int Make(const std::string& textPath, const std::string& outPath, std::ostream& 
   std::string error;
   if (!ReadTextFile(textPath, &text, &error)) return BadInput(err, textPath, error);
 
+  // Editors on Windows may begin a UTF-8 text with a byte-order mark; it is not part of a name.
+  const std::string byteOrderMark = "\xEF\xBB\xBF";
+  if (text.compare(0, byteOrderMark.size(), byteOrderMark) == 0) text.erase(0, byteOrderMark.size());
+
   DeviceState state;
   std::map<int, int> lineOfSetting;
   std::istringstream lines(text);
