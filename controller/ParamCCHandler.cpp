@@ -5,10 +5,10 @@
 #include "controller/QuenMarzelController.h"
 #include "core/TextCopy.h"
 
-ParamCCHandler::ParamCCHandler(QuenMarzelController* controller, int paramIndex, int low, int high, int ccNumber,
+ParamCCHandler::ParamCCHandler(IEffectBase* plugin, int paramIndex, int low, int high, int ccNumber,
                                std::vector<CCListItem> items)
     : items_(std::move(items)),
-      controller_(controller),
+      plugin_(plugin),
       low_(low),
       high_(high),
       ccNumber_(ccNumber),
@@ -16,7 +16,7 @@ ParamCCHandler::ParamCCHandler(QuenMarzelController* controller, int paramIndex,
 
 void ParamCCHandler::SendCC(IParamChangeSource source) {
   if (source != kChangeFromHost && source != kChangeFromEditor && source != QuenMarzelController::kTransmit) return;
-  const IEffectParam* param = controller_->GetParam(paramIndex_);
+  const IEffectParam* param = plugin_->GetParam(paramIndex_);
   if (!param) return;
 
   ccValue_ = param->Value();
@@ -31,8 +31,8 @@ void ParamCCHandler::SendCC(IParamChangeSource source) {
   if (ccNumber_ <= 0) return;
 
   int channel = 1;
-  for (int i = 0; i < controller_->NumParams(); ++i) {
-    const IEffectParam* candidate = controller_->GetParam(i);
+  for (int i = 0; i < plugin_->NumParams(); ++i) {
+    const IEffectParam* candidate = plugin_->GetParam(i);
     if (std::strcmp(candidate->Name(), QuenMarzelController::kChannelParamName) == 0) {
       channel = TruncateToInt(candidate->Value());
       break;
@@ -44,5 +44,5 @@ void ParamCCHandler::SendCC(IParamChangeSource source) {
   message.status = static_cast<std::uint8_t>(kStatusControlChange + (channel - 1));
   message.data1 = static_cast<std::uint8_t>(ccNumber_);
   message.data2 = static_cast<std::uint8_t>(TruncateToInt(ccValue_));
-  controller_->QueueControlChange(message);
+  plugin_->QueueControlChange(message);
 }

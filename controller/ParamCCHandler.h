@@ -6,7 +6,7 @@
 
 #include "core/IMidiMessage.h"
 
-class QuenMarzelController;
+class IEffectBase;
 
 // One setting of a list parameter: the text shown and the CC value the unit wants for it.
 struct CCListItem {
@@ -18,7 +18,8 @@ class ParamCCHandler {
  public:
   static constexpr int kStatusControlChange = 0xB0;
 
-  ParamCCHandler(QuenMarzelController* controller, int paramIndex, int low, int high, int ccNumber,
+  // plugin: the plug-in whose parameter this is and whose queue gets the message (not owned).
+  ParamCCHandler(IEffectBase* plugin, int paramIndex, int low, int high, int ccNumber,
                  std::vector<CCListItem> items);
 
   // Works out the CC value from the parameter's current value and queues it for the unit,
@@ -34,7 +35,7 @@ class ParamCCHandler {
 
  private:
   std::vector<CCListItem> items_;
-  QuenMarzelController* controller_;
+  IEffectBase* plugin_;
   int low_;
   int high_;
   int ccNumber_;  // 0 sends nothing

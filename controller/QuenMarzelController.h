@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include "controller/ParamCCHandler.h"
+
+struct DeviceParamRow;
 #include "vst/IEffectVST.h"
 
 class QuenMarzelController : public IEffectVST {
@@ -54,6 +56,8 @@ class QuenMarzelController : public IEffectVST {
 
  private:
   void DefineDeviceParameters();
+  // Defines the parameter at the running index as the row says, with its handler.
+  int AddDeviceParam(const DeviceParamRow& row);
   // The editor, its layout and main menu; its own file, filled in by the editor's code.
   void BuildEditor();
   int TakeNextIndex();

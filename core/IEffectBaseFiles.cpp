@@ -7,25 +7,16 @@
 #include <vector>
 
 #include "core/IEffectBase.h"
+#include "core/ProgramFileLayout.h"
 #include "core/TextCopy.h"
 
 namespace {
-constexpr std::uint32_t kChunkMagic = 0x43636E4B;   // CcnK
-constexpr std::uint32_t kProgramMagic = 0x4678436B; // FxCk
-constexpr std::uint32_t kFormatVersion = 1;
-constexpr int kProgramNameSize = 28;
-constexpr int kHeaderSize = 56;
-constexpr int kValuesOffset = 56;
+using namespace ProgramFileLayout;
 
 void PutBigEndian(IStateChunk& chunk, std::uint32_t value) {
   const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
                                  static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
   chunk.PutBytes(bytes, 4);
-}
-
-std::uint32_t GetBigEndian(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-         static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
 }
 
 struct FileCloser {
@@ -100,30 +91,31 @@ bool IEffectBase::LoadStateFromFile(const char* path, std::string* refusal) {
   in.reset();
 
   const std::uint8_t* data = bytes.data();
-  if (GetBigEndian(data) != kChunkMagic || GetBigEndian(data + 8) != kProgramMagic) {
+  if (ReadBigEndian(data + kChunkMagicOffset) != kChunkMagic ||
+      ReadBigEndian(data + kFormatMagicOffset) != kProgramMagic) {
     why = "The file is not a program file with a list of parameter values.";
     return false;
   }
-  if (GetBigEndian(data + 12) != kFormatVersion) {
+  if (ReadBigEndian(data + kFormatVersionOffset) != kFormatVersion) {
     why = "The program file has a format version this plug-in does not know.";
     return false;
   }
-  if (GetBigEndian(data + 16) != static_cast<std::uint32_t>(uniqueId_)) {
+  if (ReadBigEndian(data + kPluginIdOffset) != static_cast<std::uint32_t>(uniqueId_)) {
     why = "The program file belongs to another plug-in.";
     return false;
   }
   // Files with fewer values than ours (a host's own, with its parameter count) load the
   // values they have; the rest keep their settings. Values never come from past the end.
-  const std::uint32_t stored = GetBigEndian(data + 24);
+  const std::uint32_t stored = ReadBigEndian(data + kParamCountOffset);
   const long present = (static_cast<long>(bytes.size()) - kValuesOffset) / 4;
   const int count = static_cast<int>(stored < static_cast<std::uint32_t>(present) ? stored : present);
   char name[kProgramNameSize + 1] = {};
-  std::memcpy(name, data + 28, kProgramNameSize);
+  std::memcpy(name, data + kProgramNameOffset, kProgramNameSize);
 
   {
     ScopedLock lock(this);
     for (int i = 0; i < count; ++i) {
-      const std::uint32_t bits = GetBigEndian(data + kValuesOffset + 4 * i);
+      const std::uint32_t bits = ReadBigEndian(data + kValuesOffset + 4 * i);
       float value;
       std::memcpy(&value, &bits, 4);
       params_[static_cast<std::size_t>(i)].SetFromNormalized(value);

@@ -80,6 +80,10 @@ int main(int argc, char** argv) {
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Write("preset_file", "state" + n + ".fxp", file);
     Write("controller_state", "state" + n + ".fxp", file);
+    // qmctl reads every saved form: the file, and both chunks without the kind byte above.
+    Write("qmctl_show", "state" + n + ".fxp", file);
+    Write("qmctl_show", "program" + n, program.data() + 1, program.size() - 1);
+    Write("qmctl_show", "bank" + n, bank.data() + 1, bank.size() - 1);
     fs::remove(fxp);
   }
   char text[64];

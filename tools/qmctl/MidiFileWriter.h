@@ -1,0 +1,24 @@
+// Standard MIDI Files of type 0 (one track) holding a list of short messages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/IMidiMessage.h"
+
+namespace MidiFileWriter {
+
+// 500 ticks per quarter note at 500000 microseconds per quarter: one tick is exactly 1 ms.
+constexpr int kTicksPerQuarter = 500;
+constexpr int kMicrosecondsPerQuarter = 500000;
+
+// The file's bytes: the tempo at tick 0, the messages spacingMs apart from tick 0 on, and the
+// end of the track spacingMs after the last message.
+std::vector<std::uint8_t> Encode(const std::vector<IMidiMessage>& messages, int spacingMs);
+
+// Writes the bytes to path; false when the file cannot be written whole (a partial file is
+// removed).
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+}  // namespace MidiFileWriter
