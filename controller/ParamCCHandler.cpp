@@ -15,7 +15,7 @@ ParamCCHandler::ParamCCHandler(QuenMarzelController* controller, int paramIndex,
       paramIndex_(paramIndex) {}
 
 void ParamCCHandler::SendCC(IParamChangeSource source) {
-  if (source != kChangeFromHost && source != kChangeFromEditor && source != QuenMarzelController::kTransmit) return;
+  if (source != kChangeFromHost && source != kChangeFromEditor && source != kChangeFromTransmit) return;
   const IEffectParam* param = controller_->GetParam(paramIndex_);
   if (!param) return;
 

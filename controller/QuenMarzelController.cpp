@@ -139,7 +139,7 @@ void QuenMarzelController::QueueState(bool resetToDefaults) {
       IEffectParam* param = GetParam(entry.first);
       param->SetClamped(param->DefaultValue());
     }
-    OnParameterChanged(entry.first, kTransmit);
+    OnParameterChanged(entry.first, kChangeFromTransmit);
   }
 }
 

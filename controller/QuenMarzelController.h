@@ -12,8 +12,6 @@
 
 class QuenMarzelController : public IEffectVST {
  public:
-  // The controller's own change source: a change made by TransmitState.
-  static constexpr IParamChangeSource kTransmit = static_cast<IParamChangeSource>(3);
   static constexpr const char* kChannelParamName = "MIDI Channel";
 
   explicit QuenMarzelController(audioMasterCallback host);

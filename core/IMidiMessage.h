@@ -31,6 +31,12 @@ struct IHostTime {
   bool loopEnabled = false;
 };
 
-// Why OnParameterChanged is called. The device controller adds its own code 3 (transmit).
-enum IParamChangeSource : int { kChangeFromHost = 0, kChangeFromRestore = 1, kChangeFromEditor = 2 };
+// Why OnParameterChanged is called. The core itself never reports kChangeFromTransmit: a
+// plug-in that sends its whole state again (the device controller's TransmitState) does.
+enum IParamChangeSource : int {
+  kChangeFromHost = 0,
+  kChangeFromRestore = 1,
+  kChangeFromEditor = 2,
+  kChangeFromTransmit = 3,
+};
 
