@@ -17,8 +17,8 @@ IEditorResizeControl::LayoutRecord& RecordedLayout() {
   return recorded;
 }
 
-LayoutRect ToLayout(const IBounds& bounds) {
-  return LayoutRect{static_cast<double>(bounds.left), static_cast<double>(bounds.top),
+IDesignBounds ToLayout(const IBounds& bounds) {
+  return IDesignBounds{static_cast<double>(bounds.left), static_cast<double>(bounds.top),
                     static_cast<double>(bounds.right), static_cast<double>(bounds.bottom)};
 }
 
@@ -260,7 +260,7 @@ void IEditorResizeControl::ApplyLayout() {
   for (int i = 1; i < count; ++i) {
     IControl* control = editor_->GetControl(i);
     if (control->IsHidden() || record.hidden[static_cast<std::size_t>(i)] != 0) continue;
-    const LayoutRect& layout = record.rects[static_cast<std::size_t>(i)];
+    const IDesignBounds& layout = record.rects[static_cast<std::size_t>(i)];
     control->SetDesignBounds(layout);
     control->SetBounds(ResizeLayout::ScaleRect(layout, scale_));
     control->SetTargetBounds(ResizeLayout::ScaleRect(record.targetRects[static_cast<std::size_t>(i)], scale_));

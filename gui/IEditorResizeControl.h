@@ -55,8 +55,8 @@ class IEditorResizeControl : public IControl, public IEditorResize {
   struct LayoutRecord {
     std::vector<IControl*> listA;  // not owned
     std::vector<IControl*> listB;
-    std::vector<LayoutRect> rects;
-    std::vector<LayoutRect> targetRects;
+    std::vector<IDesignBounds> rects;
+    std::vector<IDesignBounds> targetRects;
     std::vector<int> hidden;
   };
 
@@ -127,7 +127,7 @@ class IEditorResizeControl : public IControl, public IEditorResize {
   int baseHeight_;
   int windowWidth_;
   int windowHeight_;
-  LayoutRect gripDesign_;
+  IDesignBounds gripDesign_;
   std::mutex viewStateLock_;  // guards viewState_, shared with the host's thread
   std::vector<IEffectParam> viewState_;
   Options options_;

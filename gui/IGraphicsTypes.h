@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "gui/IBounds.h"
+#include "gui/IDesignBounds.h"
+#include "raster/IBounds.h"
 
 class GFX_IFont;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iosfwd>
 
 struct IBounds {
   int32_t left = 0;
@@ -12,8 +13,8 @@ struct IBounds {
   int32_t bottom = 0;
 
   bool IsEmpty() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
-  int32_t W() const { return right - left; }
-  int32_t H() const { return bottom - top; }
+  int32_t Width() const { return right - left; }
+  int32_t Height() const { return bottom - top; }
   bool operator==(const IBounds& o) const {
     return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
   }
@@ -33,3 +34,6 @@ struct IBounds {
     return !IsEmpty() && left <= x && x < right && top <= y && y < bottom;
   }
 };
+
+// "{left, top, right, bottom}": how test failures and traces show a rectangle.
+std::ostream& operator<<(std::ostream& out, const IBounds& bounds);

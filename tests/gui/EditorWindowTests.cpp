@@ -269,12 +269,12 @@ TEST_F(EditorGeometry, ScreenScaleWorkAreaTopWindowAndResizing) {
   QmcLayerSetWorkArea(RECT{0, 0, 1280, 984});
   IBounds area;
   Editor()->GetWorkArea(area);
-  EXPECT_TRUE(SameBounds(area, IBounds{0, 0, 1280, 984}));
+  EXPECT_EQ(area, (IBounds{0, 0, 1280, 984}));
   Editor()->GetTopWindowBounds(area);
-  EXPECT_TRUE(SameBounds(area, IBounds{50, 40, 950, 740}));
+  EXPECT_EQ(area, (IBounds{50, 40, 950, 740}));
   EXPECT_EQ(Editor()->TopWindow(), top_);
   Editor()->GetInsetWindowBounds(area);
-  EXPECT_TRUE(SameBounds(area, IBounds{50, 40, 50 + 410 - 6, 40 + 485 - 23}));
+  EXPECT_EQ(area, (IBounds{50, 40, 50 + 410 - 6, 40 + 485 - 23}));
 
   auto size = [](HWND w) {
     RECT r;

@@ -72,17 +72,17 @@ TEST(GraphicsCore, MeasuringPlacesTextByAlignment) {
   style.font = &font;
   IBounds r{0, 0, 0, 0};
   EXPECT_TRUE(editor.MeasureTextBounds(style, "", r));
-  EXPECT_TRUE(SameBounds(r, IBounds{0, 0, 0, 0}));
+  EXPECT_EQ(r, (IBounds{0, 0, 0, 0}));
   EXPECT_TRUE(editor.MeasureTextBounds(style, "centred", r));
-  EXPECT_TRUE(SameBounds(r, IBounds{-20, 0, 21, 15}));
+  EXPECT_EQ(r, (IBounds{-20, 0, 21, 15}));
   style.alignment = kAlignRight;
   r = IBounds{10, 5, 100, 30};
   editor.MeasureTextBounds(style, "right", r);
-  EXPECT_TRUE(SameBounds(r, IBounds{59, 5, 100, 20}));
+  EXPECT_EQ(r, (IBounds{59, 5, 100, 20}));
   style.alignment = kAlignLeft;
   r = IBounds{10, 5, 100, 30};
   editor.MeasureTextBounds(style, "left", r);
-  EXPECT_TRUE(SameBounds(r, IBounds{10, 5, 51, 20}));
+  EXPECT_EQ(r, (IBounds{10, 5, 51, 20}));
 }
 
 TEST(GraphicsCore, FormatsValuesForTheEntryBox) {
@@ -131,7 +131,7 @@ TEST(GraphicsCore, DirtyRectangleFollowsTheGuiScale) {
   editor.AttachControl(new RecordingControl("c", IBounds{10, 22, 430, 37}, nullptr));
   IBounds dirty{0, 0, 0, 0};
   EXPECT_TRUE(editor.CollectDirtyBounds(dirty));
-  EXPECT_TRUE(SameBounds(dirty, IBounds{15, 33, 645, 56}));
+  EXPECT_EQ(dirty, (IBounds{15, 33, 645, 56}));
   editor.GetControl(0)->MarkDrawn();
   dirty = IBounds{0, 0, 0, 0};
   EXPECT_FALSE(editor.CollectDirtyBounds(dirty));
@@ -155,7 +155,7 @@ TEST(GraphicsCore, UnseenDirtyControlsDoNotKeepAskingForPaint) {
   editor.AttachControl(seen);
   IBounds dirty{0, 0, 0, 0};
   ASSERT_TRUE(editor.CollectDirtyBounds(dirty));
-  EXPECT_TRUE(SameBounds(dirty, IBounds{10, 22, 430, 37}));
+  EXPECT_EQ(dirty, (IBounds{10, 22, 430, 37}));
   editor.DrawDirtyControls(dirty);
   dirty = IBounds{0, 0, 0, 0};
   EXPECT_FALSE(editor.CollectDirtyBounds(dirty));

@@ -1,12 +1,8 @@
-// Editor rectangles: IBounds (integer pixels, shared with the raster code that measures text)
-// and IDesignBounds, the same rectangle in doubles at scale 1.
+// A control's rectangle in design units: the pixel rectangle (IBounds) at scale 1, held in
+// doubles so repeated scaling starts again from it and never accumulates rounding errors.
 #pragma once
 
 #include <algorithm>
-
-#include "raster/IBounds.h"
-
-inline bool SameBounds(const IBounds& a, const IBounds& b) { return a == b; }
 
 struct IDesignBounds {
   double left = 0.0;
