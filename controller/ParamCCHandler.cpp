@@ -4,6 +4,7 @@
 
 #include "controller/QuenMarzelController.h"
 #include "core/TextCopy.h"
+#include "core/TruncateToInt.h"
 
 ParamCCHandler::ParamCCHandler(QuenMarzelController* controller, int paramIndex, int low, int high, int ccNumber,
                                std::vector<CCListItem> items)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/IEffectBase.h"
+#include "core/TruncateToInt.h"
 #include "gui/IEdgeResizing.h"
 #include "gui/IGraphics.h"
 
@@ -201,8 +202,8 @@ void IEditorResizeControl::StoreViewState() {
 }
 
 void IEditorResizeControl::UpdateWindowSize() {
-  windowWidth_ = ResizeLayout::Truncate(unscaledWidth_ * scale_);
-  windowHeight_ = ResizeLayout::Truncate(unscaledHeight_ * scale_);
+  windowWidth_ = TruncateToInt(unscaledWidth_ * scale_);
+  windowHeight_ = TruncateToInt(unscaledHeight_ * scale_);
 }
 
 void IEditorResizeControl::RunLayoutPasses() {
@@ -248,8 +249,8 @@ void IEditorResizeControl::FitBackground() {
   if (editor_->NumControls() == 0) return;
   IControl* background = editor_->GetControl(0);
   background->SetDesignBounds(IDesignBounds{0.0, 0.0, unscaledWidth_, unscaledHeight_});
-  const IBounds pixels{0, 0, ResizeLayout::Truncate(unscaledWidth_ * scale_),
-                       ResizeLayout::Truncate(unscaledHeight_ * scale_)};
+  const IBounds pixels{0, 0, TruncateToInt(unscaledWidth_ * scale_),
+                       TruncateToInt(unscaledHeight_ * scale_)};
   background->SetBounds(pixels);
   background->SetTargetBounds(pixels);
 }
@@ -316,7 +317,7 @@ void IEditorResizeControl::OnDragTo(int x, int y, int, int, const IMouseFlags& f
     SetUnscaledWidthFromPointer(x);
     SetUnscaledHeightFromPointer(y);
   }
-  const int edge = std::max(options_.gripMinimumSize, ResizeLayout::Truncate(options_.gripSize * scale_));
+  const int edge = std::max(options_.gripMinimumSize, TruncateToInt(options_.gripSize * scale_));
   bounds_ = IBounds{x - edge, y - edge, x, y};
   targetBounds_ = bounds_;
   ApplyWindowSize();

@@ -7,6 +7,7 @@
 
 #include "core/IEffectBase.h"
 #include "core/IEffectParam.h"
+#include "core/TruncateToInt.h"
 #include "gui/IControl.h"
 #include "gui/IEditorResize.h"
 #include "gui/IPanelControl.h"
@@ -302,11 +303,7 @@ std::string IGraphics::FormatValueForEntry(const IEffectParam& param) {
   if (param.Precision() != 0) {
     std::snprintf(text, sizeof text, "%.*f", static_cast<int>(param.Precision()), value);
   } else {
-    // Truncation toward zero, kept inside int so that no value is undefined to convert.
-    double truncated = std::trunc(value);
-    if (!(truncated > -2147483648.0)) truncated = -2147483648.0;
-    if (!(truncated < 2147483647.0)) truncated = 2147483647.0;
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(truncated));
+    std::snprintf(text, sizeof text, "%d", TruncateToInt(value));
   }
   return text;
 }

@@ -1,21 +1,14 @@
 #include "gui/ResizeLayout.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
+#include "core/TruncateToInt.h"
 #include "gui/GuiScaleFile.h"
 
 namespace ResizeLayout {
 
-int Truncate(double value) {
-  if (!(value == value)) return 0;
-  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-int RoundHalfAway(double value) { return Truncate(value >= 0.0 ? value + 0.5 : value - 0.5); }
+int RoundHalfAway(double value) { return TruncateToInt(value >= 0.0 ? value + 0.5 : value - 0.5); }
 
 double DragScale(int x, int y, double unscaledWidth, double unscaledHeight, double minimumScale,
                  double maximumScale) {
@@ -32,8 +25,8 @@ double LimitUnscaledSide(double side, double minimum, double maximum) {
 }
 
 IBounds ScaleRect(const IDesignBounds& layout, double scale) {
-  return IBounds{Truncate(layout.left * scale), Truncate(layout.top * scale),
-                   Truncate(layout.right * scale), Truncate(layout.bottom * scale)};
+  return IBounds{TruncateToInt(layout.left * scale), TruncateToInt(layout.top * scale),
+                   TruncateToInt(layout.right * scale), TruncateToInt(layout.bottom * scale)};
 }
 
 IBounds SquareGrip(const IBounds& grip, int minimumSide) {

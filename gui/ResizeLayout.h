@@ -14,8 +14,6 @@ namespace ResizeLayout {
 constexpr double kMinimumUnscaledSide = 16.0;
 constexpr double kMaximumUnscaledSide = 2048.0;
 
-// Truncation toward zero of a value that may lie far outside the int range.
-int Truncate(double value);
 // trunc(v + 0.5) for v >= 0, trunc(v - 0.5) below.
 int RoundHalfAway(double value);
 

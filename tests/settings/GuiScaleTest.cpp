@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "TempFolder.h"
+#include "core/TruncateToInt.h"
 #include "gui/GuiScaleFile.h"
 #include "gui/ResizeLayout.h"
 
@@ -112,10 +113,10 @@ TEST(ResizeLayoutMath, RoundingAndTruncationNeverOverflow) {
   EXPECT_EQ(ResizeLayout::RoundHalfAway(2.5), 3);
   EXPECT_EQ(ResizeLayout::RoundHalfAway(-2.5), -3);
   EXPECT_EQ(ResizeLayout::RoundHalfAway(2.49), 2);
-  EXPECT_EQ(ResizeLayout::Truncate(-1.9), -1);
-  EXPECT_EQ(ResizeLayout::Truncate(1e20), INT_MAX);
-  EXPECT_EQ(ResizeLayout::Truncate(-1e20), INT_MIN);
-  EXPECT_EQ(ResizeLayout::Truncate(std::nan("")), 0);
+  EXPECT_EQ(TruncateToInt(-1.9), -1);
+  EXPECT_EQ(TruncateToInt(1e20), INT_MAX);
+  EXPECT_EQ(TruncateToInt(-1e20), INT_MIN);
+  EXPECT_EQ(TruncateToInt(std::nan("")), 0);
   EXPECT_DOUBLE_EQ(ResizeLayout::LimitUnscaledSide(1e6, 0, 1e12), ResizeLayout::kMaximumUnscaledSide);
   EXPECT_DOUBLE_EQ(ResizeLayout::LimitUnscaledSide(0, 0, 1e12), ResizeLayout::kMinimumUnscaledSide);
   EXPECT_DOUBLE_EQ(ResizeLayout::LimitUnscaledSide(500, 0, 1e12), 500.0);
