@@ -11,7 +11,6 @@
 #include "gui/IControl.h"
 #include "gui/IEditorResize.h"
 #include "gui/IPanelControl.h"
-#include "gui/ParamKinds.h"
 #include "raster/GFX_SysBitmap.h"
 
 IGraphics::IGraphics(IEffectBase* plugin) : plugin_(plugin) {}
@@ -273,8 +272,8 @@ bool IGraphics::HandleKeyDown(int x, int y, IEditorKey key) {
 
 void IGraphics::PromptForParameter(IControl* control, IEffectParam* param, const IBounds* area) {
   if (control == nullptr || param == nullptr || area == nullptr) return;
-  int kind = static_cast<int>(param->Kind());
-  bool listed = kind == kParamKindEnum || (kind == kParamKindBool && param->ValueTextCount() > 0);
+  const IParamKind kind = param->Kind();
+  bool listed = kind == kParamEnum || (kind == kParamBool && param->ValueTextCount() > 0);
   if (!listed) {
     StartTextEntry(control, control->TextStyle(), *area, FormatValueForEntry(*param).c_str(), param);
     return;

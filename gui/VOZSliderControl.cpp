@@ -7,7 +7,6 @@
 #include "core/IEffectBase.h"
 #include "core/IEffectParam.h"
 #include "gui/IGraphics.h"
-#include "gui/ParamKinds.h"
 
 namespace {
 
@@ -129,10 +128,10 @@ void VOZSliderControl::OnWheel(int x, int, const IMouseFlags& flags, int notches
   if (x < track_.left || x >= track_.right + valueWidth_ || track_.Height() <= 3) return;
   IEffectParam* param = plugin_ != nullptr ? plugin_->GetParam(paramIndex_) : nullptr;
   if (param == nullptr) return;
-  int kind = static_cast<int>(param->Kind());
-  if (kind == kParamKindBool) {
+  const IParamKind kind = param->Kind();
+  if (kind == kParamBool) {
     value_ = notches > 0 ? 1.0 : 0.0;
-  } else if (kind == kParamKindInt || kind == kParamKindEnum || kind == kParamKindDouble) {
+  } else if (kind == kParamInt || kind == kParamEnum || kind == kParamDouble) {
     double increment = param->Step() * notches;
     if (flags.control && flags.shift) {
       if (increment > 1.0) increment = notches > 0 ? increment / 2.0 : increment * 2.0;
