@@ -9,7 +9,7 @@
 #include <string>
 
 #include "gui/IGraphics.h"
-#include "gui/win/Windows_UTF_Converter.h"
+#include "gui/Windows_UTF_Converter.h"
 
 class IGraphicsWin : public IGraphics, public Windows_UTF_Converter {
  public:
