@@ -291,7 +291,7 @@ void IEditorResizeControl::SetUnscaledHeightFromPointer(int y) {
 }
 
 void IEditorResizeControl::OnHover(int, int, const IMouseFlags&) {
-  editor_->SetCursorShape(kCursorDiagonal);
+  editor_->SetCursorShape(kCursorResizeNwSe);
 }
 
 void IEditorResizeControl::OnHoverEnd() {
@@ -299,7 +299,7 @@ void IEditorResizeControl::OnHoverEnd() {
 }
 
 void IEditorResizeControl::OnPress(int, int, const IMouseFlags& flags) {
-  editor_->SetCursorShape(kCursorDiagonal);
+  editor_->SetCursorShape(kCursorResizeNwSe);
   if (flags.right) OnGripRightClick();
 }
 
@@ -308,7 +308,7 @@ void IEditorResizeControl::OnRelease(int, int, const IMouseFlags&) {
 }
 
 void IEditorResizeControl::OnDragTo(int x, int y, int, int, const IMouseFlags& flags) {
-  editor_->SetCursorShape(kCursorDiagonal);
+  editor_->SetCursorShape(kCursorResizeNwSe);
   if (options_.scaleOnDrag || (options_.controlDragScales && flags.control)) {
     scale_ = ResizeLayout::DragScale(x, y, unscaledWidth_, unscaledHeight_, options_.minimumScale,
                                      options_.maximumScale);

@@ -29,9 +29,6 @@ class IEditorResizeControl : public IControl, public IEditorResize {
   static constexpr double kUnsetViewValue = -1.0;
   static constexpr double kMaximumViewValue = 1000000.0;
 
-  // Cursor codes of IGraphics::SetCursorShape.
-  enum CursorShape { kCursorArrow = 0, kCursorDiagonal = 5, kCursorHorizontal = 7, kCursorVertical = 8 };
-
   struct Options {
     bool scaleOnDrag = false;
     bool controlDragScales = false;

@@ -35,7 +35,7 @@ void IGraphics::SetEditorSize(int width, int height) {
 
 bool IGraphics::HasWindow() { return NativeWindow() != nullptr; }
 const char* IGraphics::BackendName() { return ""; }
-void IGraphics::SetCursorShape(int) {}
+void IGraphics::SetCursorShape(ICursorShape) {}
 void IGraphics::HideCursorForDrag() {}
 void IGraphics::RestoreCursorAfterDrag() {}
 

@@ -75,7 +75,7 @@ class IGraphics {
   virtual bool ReadClipboardText(std::string& text) = 0;
   virtual ~IGraphics();  // core uses: the plug-in core deletes its editor
   virtual double GetScreenScale() = 0;
-  virtual void SetCursorShape(int kind);
+  virtual void SetCursorShape(ICursorShape shape);
   virtual void HideCursorForDrag();
   virtual void RestoreCursorAfterDrag();
   virtual GFX_MemBitmap* LoadImageResource(int resourceId, const char* fileName) = 0;
