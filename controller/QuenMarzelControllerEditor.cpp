@@ -21,6 +21,6 @@ void QuenMarzelController::BuildEditor() {
   resize->SetScaleOnDrag(true);
   SetEditorResize(resize);
   EditorLayout::LayOut(editor, this, EditorLayout::EditorTextStyle());
-  editor->AttachControl(new IBasicMainMenu(this, ControllerMenu::Items()));
+  editor->AttachControl(std::make_unique<IBasicMainMenu>(this, ControllerMenu::Items()));
   AttachEditor(editor);
 }

@@ -78,11 +78,11 @@ void IEditorResizeControl::RestoreViewStateValue(int index, double value) {
 }
 
 IControl* IEditorResizeControl::AttachToEditor() {
-  auto* vertical = new VerticalResizing(plugin_, editor_, options_.edgeStripThickness);
-  editor_->AttachControl(vertical);
+  IControl* vertical =
+      editor_->AttachControl(std::make_unique<VerticalResizing>(plugin_, editor_, options_.edgeStripThickness));
   editor_->RenumberControls();
-  auto* horizontal = new HorisontalResizing(plugin_, editor_, options_.edgeStripThickness);
-  editor_->AttachControl(horizontal);
+  IControl* horizontal =
+      editor_->AttachControl(std::make_unique<HorisontalResizing>(plugin_, editor_, options_.edgeStripThickness));
   editor_->RenumberControls();
   if (!options_.edgeStripsShown) {
     HideInLayout(vertical);
@@ -106,7 +106,7 @@ IControl* IEditorResizeControl::AttachToEditor() {
     recorded.hidden.push_back(0);
   }
 
-  // This editor's controls, followed by the grip the caller is about to append, laid out by
+  // This editor's controls, followed by the grip appended below, laid out by
   // position from the recorded rectangles. An editor with more controls than were recorded
   // keeps its own rectangles for the extra ones.
   LayoutRecord own;
@@ -134,6 +134,9 @@ IControl* IEditorResizeControl::AttachToEditor() {
   for (LayoutRecord& record : layouts_) record = own;
 
   RescaleControls();
+  // Created by the plug-in before the editor had its controls, the grip goes to the editor
+  // like every control: from here on the editor owns it.
+  editor_->AttachControl(std::unique_ptr<IControl>(this));
   return this;
 }
 
@@ -226,8 +229,7 @@ void IEditorResizeControl::MatchViewOrder() {
     if (found == reference.listA.end() || j <= 0 || j >= count - 3) continue;
     IControl* control = current.listA[static_cast<std::size_t>(i)];
     if (editor_->GetControl(j) != control) {
-      editor_->SetControlAt(j, control);
-      moved = true;
+      moved = editor_->MoveControlTo(j, control) || moved;
     }
   }
   if (moved) editor_->RenumberControls();

@@ -146,8 +146,8 @@ void* IGraphicsWin::AttachToParent(void* parentWindow) {
     if (g_classRegistrations == 0) return nullptr;
   }
   window_ = created;
-  for (IControl* control : controls_) control->OnWindowOpened();
-  for (IControl* control : controls_) control->MarkChanged(false);
+  for (const auto& control : controls_) control->OnWindowOpened();
+  for (const auto& control : controls_) control->MarkChanged(false);
   return window_;
 }
 
@@ -158,7 +158,7 @@ void IGraphicsWin::ReleaseClass() {
 void IGraphicsWin::DetachFromParent() {
   if (window_ == nullptr) return;
   EditorLockScope lock(this);
-  for (IControl* control : controls_) control->OnWindowClosing();
+  for (const auto& control : controls_) control->OnWindowClosing();
   ForgetTextEntry();  // the box goes with its parent window
   HWND window = window_;
   window_ = nullptr;

@@ -2,6 +2,8 @@
 // slider's areas, pointer and wheel rules, the separator line and the menu button.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "EditorFixture.h"
 #include "GuiTestDoubles.h"
 #include "core/IEffectParam.h"
@@ -187,7 +189,7 @@ class PromptTest : public EditorFixture {};
 TEST_F(PromptTest, RightClickPromptsInTheRectangleOfItsKind) {
   auto* numeric = new RecordingControl("numeric", IBounds{10, 22, 430, 37}, nullptr, 6, host_.Controller());
   numeric->EnablePrompt();
-  Editor()->AttachControl(numeric);
+  Editor()->AttachControl(std::unique_ptr<IControl>(numeric));
   OpenEditor();
   Click(100, 30, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON);
   HWND box = Editor()->EntryBox();
@@ -205,7 +207,7 @@ TEST_F(PromptTest, RightClickPromptsInTheRectangleOfItsKind) {
 
   auto* listed = new RecordingControl("list", IBounds{10, 100, 430, 115}, nullptr, 4, host_.Controller());
   listed->EnablePrompt();
-  Editor()->AttachControl(listed);
+  Editor()->AttachControl(std::unique_ptr<IControl>(listed));
   Click(100, 105, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON);
   POINT corner = {10, 115};
   ClientToScreen(window_, &corner);
