@@ -1,6 +1,7 @@
 // The "Main Menu" button: its action shows the controller's menu and runs the chosen command.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "gui/IBasicPopupMenu.h"
@@ -13,12 +14,15 @@ class QuenMarzelController;
 struct IMainMenuItem {
   static constexpr int kNoCommand = -1;
 
-  const char* label = nullptr;      // null: a separator
-  int command = kNoCommand;         // handed to the controller when the item is chosen
-  bool toggles = false;             // carries a check mark, cleared at start, flipped when chosen
-  std::vector<IMainMenuItem> submenu;  // not empty: the item opens these items instead
+  IMainMenuItem(const char* label, int command = kNoCommand, bool toggles = false,
+                std::vector<IMainMenuItem> submenu = {})
+      : label(label), command(command), toggles(toggles), submenu(std::move(submenu)) {}
+  static IMainMenuItem Separator() { return IMainMenuItem(nullptr); }
 
-  static IMainMenuItem Separator() { return {}; }
+  const char* label;                   // null: a separator
+  int command;                         // handed to the controller when the item is chosen
+  bool toggles;                        // carries a check mark, cleared at start, flipped when chosen
+  std::vector<IMainMenuItem> submenu;  // not empty: the item opens these items instead
 };
 
 class IBasicMainMenu : public IBasicPopupMenu {

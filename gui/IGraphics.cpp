@@ -138,7 +138,7 @@ bool IGraphics::CollectDirtyBounds(IBounds& dirty) {
   bool any = false;
   IDesignBounds design;
   for (const auto& control : controls_) {
-    if (!control->NeedsDrawing() || !CanBeSeen(control)) continue;
+    if (!control->NeedsDrawing() || !CanBeSeen(control.get())) continue;
     any = true;
     if (resize != nullptr)
       design = design.Union(control->DesignBounds());
@@ -147,9 +147,8 @@ bool IGraphics::CollectDirtyBounds(IBounds& dirty) {
   }
   if (resize != nullptr && any) {
     double s = resize->CurrentScale();
-    dirty = IBounds{static_cast<int32_t>(design.left * s), static_cast<int32_t>(design.top * s),
-                    static_cast<int32_t>(design.right * s + 0.9999999),
-                    static_cast<int32_t>(design.bottom * s + 0.9999999)};
+    dirty = IBounds{TruncateToInt(design.left * s), TruncateToInt(design.top * s),
+                    TruncateToInt(design.right * s + 0.9999999), TruncateToInt(design.bottom * s + 0.9999999)};
   }
   return any;
 }

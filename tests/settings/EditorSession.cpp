@@ -99,8 +99,9 @@ void EditorSession::CloseEditor() {
   open_ = false;
 }
 
-void EditorSession::ChooseMenuItem(int command) {
-  const int position = MenuPosition(command);
+void EditorSession::ChooseMenuCommand(int command) { ChooseMenuItem(MenuPosition(command)); }
+
+void EditorSession::ChooseMenuItem(int position) {
   IBasicMainMenu* menu = MainMenu(Editor());
   const IBounds button = menu->Bounds();
   const int x = (button.left + button.right) / 2;

@@ -42,7 +42,9 @@ TEST_F(ControllerTest, TableHasItsNamesKindsAndHandlers) {
   for (int i = 0; i < plugin.NumParams(); ++i) {  // a handler for each setting, none for a spacer
     const bool spacer = plugin.GetParam(i)->Kind() == kParamNone;
     EXPECT_EQ(plugin.HandlerAt(i) == nullptr, spacer) << i;
-    if (spacer) EXPECT_STREQ(plugin.GetParam(i)->Name(), "") << i;
+    if (spacer) {
+      EXPECT_STREQ(plugin.GetParam(i)->Name(), "") << i;
+    }
   }
   const struct {
     int index;
