@@ -2,9 +2,10 @@
 // SEAM: the plug-in core and the VST binding call only the members marked "core uses".
 #pragma once
 
+#include "raster/IBounds.h"
+
 class IControl;
 class IGraphics;
-struct IBounds;
 
 class IEditorResize {
  public:

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "gui/IDesignBounds.h"
 #include "raster/IBounds.h"
 
 class GFX_IFont;

@@ -4,7 +4,6 @@
 // again from them and repeated scaling never accumulates rounding errors.
 #pragma once
 
-#include "gui/IDesignBounds.h"
 #include "raster/IBounds.h"
 
 namespace ResizeLayout {

@@ -2,6 +2,10 @@
 
 #include <ostream>
 
-std::ostream& operator<<(std::ostream& out, const IBounds& bounds) {
+template <typename Coordinate>
+std::ostream& operator<<(std::ostream& out, const IRectangle<Coordinate>& bounds) {
   return out << '{' << bounds.left << ", " << bounds.top << ", " << bounds.right << ", " << bounds.bottom << '}';
 }
+
+template std::ostream& operator<<(std::ostream& out, const IBounds& bounds);
+template std::ostream& operator<<(std::ostream& out, const IDesignBounds& bounds);
