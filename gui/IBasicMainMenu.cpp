@@ -2,6 +2,8 @@
 // command goes to the controller.
 #include "gui/IBasicMainMenu.h"
 
+#include <memory>
+
 #include "controller/QuenMarzelController.h"
 #include "gui/IGraphics.h"
 
@@ -15,7 +17,7 @@ void AppendItems(IMenuList& menu, const std::vector<IMainMenuItem>& items) {
     }
     IMenuEntry* entry = menu.Append(item.label);
     if (!item.submenu.empty()) {
-      entry->submenu = new IMenuList();  // owned by the entry
+      entry->submenu = std::make_unique<IMenuList>();
       AppendItems(*entry->submenu, item.submenu);
     }
   }
@@ -30,7 +32,7 @@ const IMainMenuItem* FindChosenItem(const std::vector<IMainMenuItem>& items, IMe
   }
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i].submenu.empty()) continue;
-    IMenuList* submenu = list->EntryAt(static_cast<int>(i))->submenu;
+    IMenuList* submenu = list->EntryAt(static_cast<int>(i))->submenu.get();
     if (const IMainMenuItem* found = FindChosenItem(items[i].submenu, submenu, chosenList)) return found;
   }
   return nullptr;

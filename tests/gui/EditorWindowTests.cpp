@@ -185,7 +185,7 @@ TEST_F(EditorWindow, MainMenuFindsTheCommandOfASubmenuItemAndFlipsItsToggle) {
       {"Output", IMainMenuItem::kNoCommand, false,
        {{"Follow", IMainMenuItem::kNoCommand, true}, {"Send", ControllerMenu::kTransmitState}}}};
   IBasicMainMenu menu(host_.Controller(), items);
-  IMenuList* submenu = menu.Menu().EntryAt(1)->submenu;
+  IMenuList* submenu = menu.Menu().EntryAt(1)->submenu.get();
   ASSERT_NE(submenu, nullptr);
 
   QmcLayerScriptMenuChoice(2);  // native ids run on into the submenu: "Follow"
