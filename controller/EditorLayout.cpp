@@ -1,6 +1,8 @@
 // Measuring the parameter texts and placing the rows.
 #include "controller/EditorLayout.h"
 
+#include <memory>
+
 #include "core/IEffectBase.h"
 #include "core/IEffectParam.h"
 #include "gui/IGraphics.h"
@@ -46,9 +48,9 @@ void PlaceControls(IGraphics* editor, IEffectBase* plugin, const ITextStyle& sty
     bool configured = param != nullptr && param->Kind() != kParamNone;
     IBounds row{x - kColumnWidth, y, x, y + sizes.rowHeight};
     if (configured)
-      editor->AttachControl(new VOZSliderControl(plugin, row, i, style, sizes.nameWidth, sizes.valueWidth));
+      editor->AttachControl(std::make_unique<VOZSliderControl>(plugin, row, i, style, sizes.nameWidth, sizes.valueWidth));
     else
-      editor->AttachControl(new LineBreakControl(plugin, row, i));
+      editor->AttachControl(std::make_unique<LineBreakControl>(plugin, row, i));
     // The wrap test follows the row: the row that crosses the line stays in its column.
     if (row.bottom >= editor->Height() - kWrapMargin) {
       x += kColumnStep;

@@ -4,6 +4,7 @@
 
 #include "controller/QuenMarzelController.h"
 #include "core/TextCopy.h"
+#include "core/TruncateToInt.h"
 
 ParamCCHandler::ParamCCHandler(IEffectBase* plugin, int paramIndex, int low, int high, int ccNumber,
                                std::vector<CCListItem> items)
@@ -15,7 +16,7 @@ ParamCCHandler::ParamCCHandler(IEffectBase* plugin, int paramIndex, int low, int
       paramIndex_(paramIndex) {}
 
 void ParamCCHandler::SendCC(IParamChangeSource source) {
-  if (source != kChangeFromHost && source != kChangeFromEditor && source != QuenMarzelController::kTransmit) return;
+  if (source != kChangeFromHost && source != kChangeFromEditor && source != kChangeFromTransmit) return;
   const IEffectParam* param = plugin_->GetParam(paramIndex_);
   if (!param) return;
 

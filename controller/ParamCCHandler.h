@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/IMidiMessage.h"
+#include "core/IParamChangeSource.h"
 
 class IEffectBase;
 

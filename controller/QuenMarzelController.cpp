@@ -104,7 +104,7 @@ void QuenMarzelController::QueueState(bool resetToDefaults) {
       IEffectParam* param = GetParam(entry.first);
       param->SetClamped(param->DefaultValue());
     }
-    OnParameterChanged(entry.first, kTransmit);
+    OnParameterChanged(entry.first, kChangeFromTransmit);
   }
 }
 

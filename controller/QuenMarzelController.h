@@ -14,8 +14,6 @@ struct DeviceParamRow;
 
 class QuenMarzelController : public IEffectVST {
  public:
-  // The controller's own change source: a change made by TransmitState.
-  static constexpr IParamChangeSource kTransmit = static_cast<IParamChangeSource>(3);
   static constexpr const char* kChannelParamName = "MIDI Channel";
 
   explicit QuenMarzelController(audioMasterCallback host);
@@ -40,9 +38,9 @@ class QuenMarzelController : public IEffectVST {
   void ToggleAlwaysOnTop(HWND window);
   bool IsAlwaysOnTop() const { return alwaysOnTop_; }
 
-  // [editor thread] Runs the main menu's command at the chosen item position; the editor's
-  // main-menu button calls it after its popup.
-  void RunMenuCommand(int position);
+  // [editor thread] Runs a ControllerMenu::Command; the editor's main-menu button calls it
+  // after its popup. Other numbers do nothing.
+  void RunMenuCommand(int command);
 
   // Null for spacers, unconfigured records and indexes out of range.
   const ParamCCHandler* HandlerAt(int index) const;

@@ -131,7 +131,7 @@ void IEffectBase::AttachEditor(IGraphics* editor) {
   ScopedLock lock(this);
   editor->CreateBackBuffer();
   if (editorResize_) {
-    editor->AttachControl(editorResize_->AttachToEditor());
+    editorResize_->AttachToEditor();  // the grip appends itself as the editor's last control
     editor->RenumberControls();
   }
   for (int i = 0; i < NumParams(); ++i) editor->ShowParameterValue(i, params_[static_cast<std::size_t>(i)].NormalizedValue(), true);

@@ -13,7 +13,10 @@
 #include "core/IEffectLock.h"
 #include "core/IEffectParam.h"
 #include "core/IEffectSettings.h"
+#include "core/IHostKind.h"
+#include "core/IHostTime.h"
 #include "core/IMidiMessage.h"
+#include "core/IParamChangeSource.h"
 #include "core/IPresetRecord.h"
 #include "core/IStateChunk.h"
 

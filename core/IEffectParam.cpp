@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/TextCopy.h"
+#include "core/TruncateToInt.h"
 
 namespace {
 constexpr int kMaxPrecision = 6;

@@ -2,9 +2,7 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
-#include <limits>
 
 // Copies text into a buffer of capacity bytes, cutting it so the terminator always fits.
 // A null source writes the empty text; a capacity of 0 writes nothing.
@@ -21,13 +19,4 @@ inline void CopyText(char* destination, const char* source, std::size_t capacity
 template <std::size_t N>
 inline void CopyText(char (&destination)[N], const char* source) {
   CopyText(destination, source, N);
-}
-
-// Truncates toward zero like a cast, but defined for every double: NaN gives 0 and values
-// beyond the int range give its ends (a plain cast of those is undefined behaviour).
-inline int TruncateToInt(double value) {
-  if (!(value == value)) return 0;
-  if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  return static_cast<int>(value);
 }

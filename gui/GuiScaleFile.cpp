@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "gui/Windows_UTF_Converter.h"
+
 namespace {
 
 const char kSection[] = "gui";
@@ -11,10 +13,8 @@ const char kKey[] = "guiscale";
 
 // The folder may exist already; any failure shows up later as a file that cannot be written.
 void CreateFolder(const std::string& utf8Path) {
-  WCHAR widePath[MAX_PATH * 2];
-  if (MultiByteToWideChar(CP_UTF8, 0, utf8Path.c_str(), -1, widePath, MAX_PATH * 2) > 0) {
-    CreateDirectoryW(widePath, nullptr);
-  }
+  const Windows_UTF_Converter::WideText widePath = Windows_UTF_Converter::Utf8ToUtf16(utf8Path.c_str());
+  if (!widePath.empty()) CreateDirectoryW(widePath.c_str(), nullptr);
 }
 
 }  // namespace

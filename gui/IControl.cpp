@@ -84,7 +84,6 @@ void IControl::MarkDrawn() {
 }
 
 bool IControl::NeedsDrawing() { return dirty_; }
-void IControl::ReservedHook() {}
 void IControl::OnWindowOpened() {}
 void IControl::OnWindowClosing() {}
 

@@ -51,7 +51,6 @@ class IControl {
   virtual void MarkChanged(bool notifyPlugin);
   virtual void MarkDrawn();
   virtual bool NeedsDrawing();
-  virtual void ReservedHook();
   virtual void OnWindowOpened();
   virtual void OnWindowClosing();
   virtual void TakeAuxValueFromPlugin(int position, double value);

@@ -18,14 +18,14 @@ class IEdgeResizing : public IControl {
   bool Paint(IGraphics* editor) override;
 
  protected:
-  IEdgeResizing(IEffectBase* plugin, IGraphics* editor, const IBounds& bounds, int cursorShape);
+  IEdgeResizing(IEffectBase* plugin, IGraphics* editor, const IBounds& bounds, ICursorShape cursorShape);
   // Takes the pointer position on this strip's axis into the unscaled size.
   virtual void TakePointer(int x, int y) = 0;
 
   IGraphics* editor_;  // not owned
 
  private:
-  int cursorShape_;
+  ICursorShape cursorShape_;
 };
 
 class HorisontalResizing : public IEdgeResizing {

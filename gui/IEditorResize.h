@@ -2,14 +2,16 @@
 // SEAM: the plug-in core and the VST binding call only the members marked "core uses".
 #pragma once
 
+#include "raster/IBounds.h"
+
 class IControl;
 class IGraphics;
-struct IBounds;
 
 class IEditorResize {
  public:
   virtual ~IEditorResize() = default;
-  // core uses: AttachEditor appends the returned grip as the editor's last control.
+  // core uses: AttachEditor. Appends the grip as the editor's last control, which the editor
+  // owns from then on, and returns it (null when there is none).
   virtual IControl* AttachToEditor() = 0;
   // core uses: effEditOpen.
   virtual void RestoreOnEditorOpen() = 0;

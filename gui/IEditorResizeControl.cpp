@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/IEffectBase.h"
+#include "core/TruncateToInt.h"
 #include "gui/IEdgeResizing.h"
 #include "gui/IGraphics.h"
 
@@ -17,8 +18,8 @@ IEditorResizeControl::LayoutRecord& RecordedLayout() {
   return recorded;
 }
 
-LayoutRect ToLayout(const IBounds& bounds) {
-  return LayoutRect{static_cast<double>(bounds.left), static_cast<double>(bounds.top),
+IDesignBounds ToLayout(const IBounds& bounds) {
+  return IDesignBounds{static_cast<double>(bounds.left), static_cast<double>(bounds.top),
                     static_cast<double>(bounds.right), static_cast<double>(bounds.bottom)};
 }
 
@@ -77,11 +78,11 @@ void IEditorResizeControl::RestoreViewStateValue(int index, double value) {
 }
 
 IControl* IEditorResizeControl::AttachToEditor() {
-  auto* vertical = new VerticalResizing(plugin_, editor_, options_.edgeStripThickness);
-  editor_->AttachControl(vertical);
+  IControl* vertical =
+      editor_->AttachControl(std::make_unique<VerticalResizing>(plugin_, editor_, options_.edgeStripThickness));
   editor_->RenumberControls();
-  auto* horizontal = new HorisontalResizing(plugin_, editor_, options_.edgeStripThickness);
-  editor_->AttachControl(horizontal);
+  IControl* horizontal =
+      editor_->AttachControl(std::make_unique<HorisontalResizing>(plugin_, editor_, options_.edgeStripThickness));
   editor_->RenumberControls();
   if (!options_.edgeStripsShown) {
     HideInLayout(vertical);
@@ -105,7 +106,7 @@ IControl* IEditorResizeControl::AttachToEditor() {
     recorded.hidden.push_back(0);
   }
 
-  // This editor's controls, followed by the grip the caller is about to append, laid out by
+  // This editor's controls, followed by the grip appended below, laid out by
   // position from the recorded rectangles. An editor with more controls than were recorded
   // keeps its own rectangles for the extra ones.
   LayoutRecord own;
@@ -133,6 +134,9 @@ IControl* IEditorResizeControl::AttachToEditor() {
   for (LayoutRecord& record : layouts_) record = own;
 
   RescaleControls();
+  // Created by the plug-in before the editor had its controls, the grip goes to the editor
+  // like every control: from here on the editor owns it.
+  editor_->AttachControl(std::unique_ptr<IControl>(this));
   return this;
 }
 
@@ -201,8 +205,8 @@ void IEditorResizeControl::StoreViewState() {
 }
 
 void IEditorResizeControl::UpdateWindowSize() {
-  windowWidth_ = ResizeLayout::Truncate(unscaledWidth_ * scale_);
-  windowHeight_ = ResizeLayout::Truncate(unscaledHeight_ * scale_);
+  windowWidth_ = TruncateToInt(unscaledWidth_ * scale_);
+  windowHeight_ = TruncateToInt(unscaledHeight_ * scale_);
 }
 
 void IEditorResizeControl::RunLayoutPasses() {
@@ -225,8 +229,7 @@ void IEditorResizeControl::MatchViewOrder() {
     if (found == reference.listA.end() || j <= 0 || j >= count - 3) continue;
     IControl* control = current.listA[static_cast<std::size_t>(i)];
     if (editor_->GetControl(j) != control) {
-      editor_->SetControlAt(j, control);
-      moved = true;
+      moved = editor_->MoveControlTo(j, control) || moved;
     }
   }
   if (moved) editor_->RenumberControls();
@@ -248,8 +251,8 @@ void IEditorResizeControl::FitBackground() {
   if (editor_->NumControls() == 0) return;
   IControl* background = editor_->GetControl(0);
   background->SetDesignBounds(IDesignBounds{0.0, 0.0, unscaledWidth_, unscaledHeight_});
-  const IBounds pixels{0, 0, ResizeLayout::Truncate(unscaledWidth_ * scale_),
-                       ResizeLayout::Truncate(unscaledHeight_ * scale_)};
+  const IBounds pixels{0, 0, TruncateToInt(unscaledWidth_ * scale_),
+                       TruncateToInt(unscaledHeight_ * scale_)};
   background->SetBounds(pixels);
   background->SetTargetBounds(pixels);
 }
@@ -260,7 +263,7 @@ void IEditorResizeControl::ApplyLayout() {
   for (int i = 1; i < count; ++i) {
     IControl* control = editor_->GetControl(i);
     if (control->IsHidden() || record.hidden[static_cast<std::size_t>(i)] != 0) continue;
-    const LayoutRect& layout = record.rects[static_cast<std::size_t>(i)];
+    const IDesignBounds& layout = record.rects[static_cast<std::size_t>(i)];
     control->SetDesignBounds(layout);
     control->SetBounds(ResizeLayout::ScaleRect(layout, scale_));
     control->SetTargetBounds(ResizeLayout::ScaleRect(record.targetRects[static_cast<std::size_t>(i)], scale_));
@@ -290,7 +293,7 @@ void IEditorResizeControl::SetUnscaledHeightFromPointer(int y) {
 }
 
 void IEditorResizeControl::OnHover(int, int, const IMouseFlags&) {
-  editor_->SetCursorShape(kCursorDiagonal);
+  editor_->SetCursorShape(kCursorResizeNwSe);
 }
 
 void IEditorResizeControl::OnHoverEnd() {
@@ -298,7 +301,7 @@ void IEditorResizeControl::OnHoverEnd() {
 }
 
 void IEditorResizeControl::OnPress(int, int, const IMouseFlags& flags) {
-  editor_->SetCursorShape(kCursorDiagonal);
+  editor_->SetCursorShape(kCursorResizeNwSe);
   if (flags.right) OnGripRightClick();
 }
 
@@ -307,7 +310,7 @@ void IEditorResizeControl::OnRelease(int, int, const IMouseFlags&) {
 }
 
 void IEditorResizeControl::OnDragTo(int x, int y, int, int, const IMouseFlags& flags) {
-  editor_->SetCursorShape(kCursorDiagonal);
+  editor_->SetCursorShape(kCursorResizeNwSe);
   if (options_.scaleOnDrag || (options_.controlDragScales && flags.control)) {
     scale_ = ResizeLayout::DragScale(x, y, unscaledWidth_, unscaledHeight_, options_.minimumScale,
                                      options_.maximumScale);
@@ -316,7 +319,7 @@ void IEditorResizeControl::OnDragTo(int x, int y, int, int, const IMouseFlags& f
     SetUnscaledWidthFromPointer(x);
     SetUnscaledHeightFromPointer(y);
   }
-  const int edge = std::max(options_.gripMinimumSize, ResizeLayout::Truncate(options_.gripSize * scale_));
+  const int edge = std::max(options_.gripMinimumSize, TruncateToInt(options_.gripSize * scale_));
   bounds_ = IBounds{x - edge, y - edge, x, y};
   targetBounds_ = bounds_;
   ApplyWindowSize();

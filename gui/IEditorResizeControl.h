@@ -29,9 +29,6 @@ class IEditorResizeControl : public IControl, public IEditorResize {
   static constexpr double kUnsetViewValue = -1.0;
   static constexpr double kMaximumViewValue = 1000000.0;
 
-  // Cursor codes of IGraphics::SetCursorShape.
-  enum CursorShape { kCursorArrow = 0, kCursorDiagonal = 5, kCursorHorizontal = 7, kCursorVertical = 8 };
-
   struct Options {
     bool scaleOnDrag = false;
     bool controlDragScales = false;
@@ -55,8 +52,8 @@ class IEditorResizeControl : public IControl, public IEditorResize {
   struct LayoutRecord {
     std::vector<IControl*> listA;  // not owned
     std::vector<IControl*> listB;
-    std::vector<LayoutRect> rects;
-    std::vector<LayoutRect> targetRects;
+    std::vector<IDesignBounds> rects;
+    std::vector<IDesignBounds> targetRects;
     std::vector<int> hidden;
   };
 
@@ -127,7 +124,7 @@ class IEditorResizeControl : public IControl, public IEditorResize {
   int baseHeight_;
   int windowWidth_;
   int windowHeight_;
-  LayoutRect gripDesign_;
+  IDesignBounds gripDesign_;
   std::mutex viewStateLock_;  // guards viewState_, shared with the host's thread
   std::vector<IEffectParam> viewState_;
   Options options_;

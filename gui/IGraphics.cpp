@@ -2,22 +2,22 @@
 // hit test and event routing.
 #include "gui/IGraphics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "core/IEffectBase.h"
 #include "core/IEffectParam.h"
+#include "core/TruncateToInt.h"
 #include "gui/IControl.h"
 #include "gui/IEditorResize.h"
 #include "gui/IPanelControl.h"
-#include "gui/ParamKinds.h"
 #include "raster/GFX_SysBitmap.h"
 
 IGraphics::IGraphics(IEffectBase* plugin) : plugin_(plugin) {}
 
 IGraphics::~IGraphics() {
-  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) delete *it;  // last first
-  controls_.clear();
+  while (!controls_.empty()) controls_.pop_back();  // last first
 }
 
 bool IGraphics::MeasureTextBounds(ITextStyle& style, const char* text, IBounds& bounds) {
@@ -35,20 +35,21 @@ void IGraphics::SetEditorSize(int width, int height) {
 
 bool IGraphics::HasWindow() { return NativeWindow() != nullptr; }
 const char* IGraphics::BackendName() { return ""; }
-void IGraphics::SetCursorShape(int) {}
+void IGraphics::SetCursorShape(ICursorShape) {}
 void IGraphics::HideCursorForDrag() {}
 void IGraphics::RestoreCursorAfterDrag() {}
 
 void IGraphics::CreateBackBuffer() { backBuffer_ = std::make_unique<GFX_SysBitmap>(width_, height_); }
 
-void IGraphics::AttachControl(IControl* control) {
-  if (control == nullptr) return;
-  controls_.push_back(control);
+IControl* IGraphics::AttachControl(std::unique_ptr<IControl> control) {
+  if (control == nullptr) return nullptr;
+  controls_.push_back(std::move(control));
   RenumberControls();
+  return controls_.back().get();
 }
 
 void IGraphics::AttachBackgroundPanel() {
-  controls_.insert(controls_.begin(), new IPanelControl(plugin_, IBounds{0, 0, width_, height_}, kOpaqueWhite));
+  controls_.insert(controls_.begin(), std::make_unique<IPanelControl>(plugin_, IBounds{0, 0, width_, height_}, kOpaqueWhite));
   RenumberControls();
 }
 
@@ -57,17 +58,21 @@ void IGraphics::RenumberControls() {
 }
 
 void IGraphics::MarkAllControlsDirty() {
-  for (IControl* control : controls_) control->MarkChanged(false);
+  for (const auto& control : controls_) control->MarkChanged(false);
 }
 
 IControl* IGraphics::GetControl(int index) const {
   if (index < 0 || index >= NumControls()) return nullptr;
-  return controls_[index];
+  return controls_[index].get();
 }
 
-void IGraphics::SetControlAt(int index, IControl* control) {
-  if (index < 0 || index >= NumControls() || control == nullptr) return;
-  controls_[index] = control;
+bool IGraphics::MoveControlTo(int index, IControl* control) {
+  if (index < 0 || index >= NumControls() || control == nullptr) return false;
+  const auto found = std::find_if(controls_.begin(), controls_.end(),
+                                  [control](const std::unique_ptr<IControl>& owned) { return owned.get() == control; });
+  if (found == controls_.end()) return false;
+  std::swap(*found, controls_[index]);
+  return true;
 }
 
 void IGraphics::ClearCapture() {
@@ -107,7 +112,7 @@ void IGraphics::ApplyWaitingValues() {
 }
 
 void IGraphics::ApplyValueToControls(int index, double value) {
-  for (IControl* control : controls_) {
+  for (const auto& control : controls_) {
     if (control->ParamIndex() == index) control->TakeValueFromPlugin(value);
     const auto& aux = control->AuxParams();
     for (size_t i = 0; i < aux.size(); ++i) {
@@ -132,8 +137,8 @@ bool IGraphics::CollectDirtyBounds(IBounds& dirty) {
   IEditorResize* resize = plugin_ != nullptr ? plugin_->GetEditorResize() : nullptr;
   bool any = false;
   IDesignBounds design;
-  for (IControl* control : controls_) {
-    if (!control->NeedsDrawing() || !CanBeSeen(control)) continue;
+  for (const auto& control : controls_) {
+    if (!control->NeedsDrawing() || !CanBeSeen(control.get())) continue;
     any = true;
     if (resize != nullptr)
       design = design.Union(control->DesignBounds());
@@ -142,9 +147,8 @@ bool IGraphics::CollectDirtyBounds(IBounds& dirty) {
   }
   if (resize != nullptr && any) {
     double s = resize->CurrentScale();
-    dirty = IBounds{static_cast<int32_t>(design.left * s), static_cast<int32_t>(design.top * s),
-                    static_cast<int32_t>(design.right * s + 0.9999999),
-                    static_cast<int32_t>(design.bottom * s + 0.9999999)};
+    dirty = IBounds{TruncateToInt(design.left * s), TruncateToInt(design.top * s),
+                    TruncateToInt(design.right * s + 0.9999999), TruncateToInt(design.bottom * s + 0.9999999)};
   }
   return any;
 }
@@ -159,7 +163,7 @@ bool IGraphics::DrawDirtyControls(const IBounds& area) {
   }
   if (controls_.empty()) return PresentArea(area);
   drawClip_ = area;
-  for (IControl* control : controls_) {
+  for (const auto& control : controls_) {
     if (control->IsHidden() || area.IsEmpty() || control->Bounds().IsEmpty()) continue;
     if (!area.Intersects(control->Bounds())) continue;
     control->MarkDrawn();
@@ -175,14 +179,14 @@ bool IGraphics::DrawDirtyControls(const IBounds& area) {
 int IGraphics::FindControlAt(int x, int y) {
   if (capturedIndex_ >= 0) return capturedIndex_;
   for (int i = NumControls() - 1; i >= 0; --i) {
-    IControl* control = controls_[i];
+    IControl* control = controls_[i].get();
     if (!control->IsHidden() && !control->IsGreyed() && control->ContainsPoint(x, y)) return i;
   }
   return -1;
 }
 
 void IGraphics::NoteToControls(const std::function<void(IControl*)>& note) {
-  for (size_t i = 1; i < controls_.size(); ++i) note(controls_[i]);  // every control but the first
+  for (size_t i = 1; i < controls_.size(); ++i) note(controls_[i].get());  // every control but the first
 }
 
 // A gesture is framed for parameters the host knows; the host is called without the lock.
@@ -198,7 +202,7 @@ void IGraphics::HandleMouseDown(int x, int y, const IMouseFlags& flags) {
   capturedIndex_ = i;
   lastMouseX_ = x;
   lastMouseY_ = y;
-  IControl* control = controls_[i];
+  IControl* control = controls_[i].get();
   int param = control->ParamIndex();
   if (IsHostParam(plugin_, param)) {
     UnlockedScope unlocked(this);
@@ -212,7 +216,7 @@ void IGraphics::HandleMouseUp(int x, int y, const IMouseFlags& flags) {
   int i = FindControlAt(x, y);
   ClearCapture();
   if (i < 0 || i >= NumControls()) return;
-  IControl* control = controls_[i];
+  IControl* control = controls_[i].get();
   control->OnRelease(x, y, flags);
   int param = control->ParamIndex();
   if (IsHostParam(plugin_, param)) {
@@ -257,7 +261,7 @@ bool IGraphics::HandleHover(int x, int y, const IMouseFlags& flags) {
 }
 
 void IGraphics::HandleMouseLeave() {
-  for (IControl* control : controls_) control->OnHoverEnd();
+  for (const auto& control : controls_) control->OnHoverEnd();
   hoverIndex_ = -1;
 }
 
@@ -272,8 +276,8 @@ bool IGraphics::HandleKeyDown(int x, int y, IEditorKey key) {
 
 void IGraphics::PromptForParameter(IControl* control, IEffectParam* param, const IBounds* area) {
   if (control == nullptr || param == nullptr || area == nullptr) return;
-  int kind = static_cast<int>(param->Kind());
-  bool listed = kind == kParamKindEnum || (kind == kParamKindBool && param->ValueTextCount() > 0);
+  const IParamKind kind = param->Kind();
+  bool listed = kind == kParamEnum || (kind == kParamBool && param->ValueTextCount() > 0);
   if (!listed) {
     StartTextEntry(control, control->TextStyle(), *area, FormatValueForEntry(*param).c_str(), param);
     return;
@@ -302,11 +306,7 @@ std::string IGraphics::FormatValueForEntry(const IEffectParam& param) {
   if (param.Precision() != 0) {
     std::snprintf(text, sizeof text, "%.*f", static_cast<int>(param.Precision()), value);
   } else {
-    // Truncation toward zero, kept inside int so that no value is undefined to convert.
-    double truncated = std::trunc(value);
-    if (!(truncated > -2147483648.0)) truncated = -2147483648.0;
-    if (!(truncated < 2147483647.0)) truncated = 2147483647.0;
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(truncated));
+    std::snprintf(text, sizeof text, "%d", TruncateToInt(value));
   }
   return text;
 }

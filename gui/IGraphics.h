@@ -76,7 +76,7 @@ class IGraphics {
   virtual bool ReadClipboardText(std::string& text) = 0;
   virtual ~IGraphics();  // core uses: the plug-in core deletes its editor
   virtual double GetScreenScale() = 0;
-  virtual void SetCursorShape(int kind);
+  virtual void SetCursorShape(ICursorShape shape);
   virtual void HideCursorForDrag();
   virtual void RestoreCursorAfterDrag();
   virtual GFX_MemBitmap* LoadImageResource(int resourceId, const char* fileName) = 0;
@@ -96,15 +96,19 @@ class IGraphics {
   static constexpr int kMaxWaitingValues = 128;
   // core uses: AttachEditor.
   void CreateBackBuffer();
-  void AttachControl(IControl* control);  // core uses: appends the resize grip
+  // Appends a control, which the editor owns from now on; returns it, or null for null.
+  IControl* AttachControl(std::unique_ptr<IControl> control);  // core uses: appends the resize grip
   void RenumberControls();                // core uses
   void AttachBackgroundPanel();
   void MarkAllControlsDirty();
 
   int NumControls() const { return static_cast<int>(controls_.size()); }
   IControl* GetControl(int index) const;
-  // Puts a control in a slot of the list (the GUI-resize machinery reorders by view mode).
-  void SetControlAt(int index, IControl* control);
+  // Puts a control of the list at index and the control that stood there in its old place,
+  // so the list keeps every control exactly once (the GUI-resize machinery reorders by view
+  // mode). False, and nothing moves, for an index out of range or a control not in the list.
+  // The caller renumbers.
+  bool MoveControlTo(int index, IControl* control);
   GFX_SysBitmap* BackBuffer() const { return backBuffer_.get(); }
   void SetHoverTracking(bool on) { hoverTracking_ = on; }
   bool HoverTracking() const { return hoverTracking_; }
@@ -170,7 +174,7 @@ class IGraphics {
   double ResizeScale() const;  // scale of the GUI-resize extension, 1 without one
 
   IEffectBase* plugin_;
-  std::vector<IControl*> controls_;  // owned; index 0 is drawn first and hit last
+  std::vector<std::unique_ptr<IControl>> controls_;  // index 0 is drawn first and hit last
   int width_ = kDefaultWidth;
   int height_ = kDefaultHeight;
   int frameRate_ = kDefaultFrameRate;

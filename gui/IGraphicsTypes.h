@@ -1,9 +1,10 @@
-// The small shared types of the editor: colours, text styles, blend styles, mouse flags, keys.
+// The small shared types of the editor: colours, text styles, blend styles, mouse flags, keys,
+// cursor shapes.
 #pragma once
 
 #include <cstdint>
 
-#include "gui/IBounds.h"
+#include "raster/IBounds.h"
 
 class GFX_IFont;
 
@@ -83,4 +84,22 @@ enum IEditorKey : int32_t {
   kKeyRight = 4,
   kKeyDigit0 = 5,   // to kKeyDigit0 + 9
   kKeyLetterA = 15  // to kKeyLetterA + 25
+};
+
+// The pointer shapes of IGraphics::SetCursorShape; a code outside the list shows the arrow.
+enum ICursorShape : int {
+  kCursorArrow = 0,
+  kCursorTextBeam = 1,
+  kCursorBusy = 2,
+  kCursorCross = 3,
+  kCursorUpArrow = 4,
+  kCursorResizeNwSe = 5,  // the diagonal from top-left to bottom-right
+  kCursorResizeNeSw = 6,
+  kCursorResizeHorizontal = 7,
+  kCursorResizeVertical = 8,
+  kCursorMove = 9,
+  kCursorNotAllowed = 10,
+  kCursorHand = 11,
+  kCursorArrowBusy = 12,
+  kCursorHelp = 13,
 };

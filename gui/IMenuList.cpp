@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-IMenuEntry::~IMenuEntry() { delete submenu; }
+IMenuEntry::~IMenuEntry() = default;
 
 IMenuEntry* IMenuList::Append(const char* text, int32_t flags) {
   entries_.push_back(std::make_unique<IMenuEntry>(text, flags));

@@ -12,7 +12,7 @@ enum IMenuFlags : int32_t { kMenuGreyed = 1, kMenuDisabled = 2, kMenuChecked = 4
 
 struct IMenuEntry {
   std::string text;
-  IMenuList* submenu = nullptr;  // owned by the entry
+  std::unique_ptr<IMenuList> submenu;
   int32_t flags = 0;
 
   IMenuEntry(const char* text, int32_t flags) : text(text ? text : ""), flags(flags) {}

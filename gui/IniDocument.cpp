@@ -9,7 +9,7 @@
 #include <system_error>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "gui/Windows_UTF_Converter.h"
 #endif
 
 namespace {
@@ -18,11 +18,9 @@ namespace {
 // which would miss user folders with non-ASCII names, so the wide call is used there.
 FILE* OpenByUtf8Name(const std::string& name, const char* mode) {
 #ifdef _WIN32
-  wchar_t wideName[MAX_PATH * 2];
-  wchar_t wideMode[8];
-  if (!MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, wideName, MAX_PATH * 2)) return nullptr;
-  if (!MultiByteToWideChar(CP_UTF8, 0, mode, -1, wideMode, 8)) return nullptr;
-  return _wfopen(wideName, wideMode);
+  // An empty or unconvertible name becomes the empty wide name, which no file has.
+  return _wfopen(Windows_UTF_Converter::Utf8ToUtf16(name.c_str()).c_str(),
+                 Windows_UTF_Converter::Utf8ToUtf16(mode).c_str());
 #else
   return std::fopen(name.c_str(), mode);
 #endif

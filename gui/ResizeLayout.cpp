@@ -1,21 +1,14 @@
 #include "gui/ResizeLayout.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
+#include "core/TruncateToInt.h"
 #include "gui/GuiScaleFile.h"
 
 namespace ResizeLayout {
 
-int Truncate(double value) {
-  if (!(value == value)) return 0;
-  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-int RoundHalfAway(double value) { return Truncate(value >= 0.0 ? value + 0.5 : value - 0.5); }
+int RoundHalfAway(double value) { return TruncateToInt(value >= 0.0 ? value + 0.5 : value - 0.5); }
 
 double DragScale(int x, int y, double unscaledWidth, double unscaledHeight, double minimumScale,
                  double maximumScale) {
@@ -31,29 +24,29 @@ double LimitUnscaledSide(double side, double minimum, double maximum) {
   return std::min(std::max(side, kMinimumUnscaledSide), kMaximumUnscaledSide);
 }
 
-PixelRect ScaleRect(const LayoutRect& layout, double scale) {
-  return PixelRect{Truncate(layout.left * scale), Truncate(layout.top * scale),
-                   Truncate(layout.right * scale), Truncate(layout.bottom * scale)};
+IBounds ScaleRect(const IDesignBounds& layout, double scale) {
+  return IBounds{TruncateToInt(layout.left * scale), TruncateToInt(layout.top * scale),
+                   TruncateToInt(layout.right * scale), TruncateToInt(layout.bottom * scale)};
 }
 
-PixelRect SquareGrip(const PixelRect& grip, int minimumSide) {
-  PixelRect square = grip;
-  const int side = std::min(grip.W(), grip.H());
-  if (grip.W() != grip.H()) {
-    square = PixelRect{grip.right - side, grip.bottom - side, grip.right, grip.bottom};
+IBounds SquareGrip(const IBounds& grip, int minimumSide) {
+  IBounds square = grip;
+  const int side = std::min(grip.Width(), grip.Height());
+  if (grip.Width() != grip.Height()) {
+    square = IBounds{grip.right - side, grip.bottom - side, grip.right, grip.bottom};
   }
   if (side < minimumSide) {
-    square = PixelRect{grip.right - 16, grip.bottom - 16, grip.right, grip.bottom};
+    square = IBounds{grip.right - 16, grip.bottom - 16, grip.right, grip.bottom};
   }
   return square;
 }
 
-void MoveInLayout(PixelRect& pixels, LayoutRect& layout, double x, double y, double scale) {
-  const double width = pixels.W();
-  const double height = pixels.H();
-  pixels = PixelRect{RoundHalfAway(scale * x), RoundHalfAway(scale * y),
+void MoveInLayout(IBounds& pixels, IDesignBounds& layout, double x, double y, double scale) {
+  const double width = pixels.Width();
+  const double height = pixels.Height();
+  pixels = IBounds{RoundHalfAway(scale * x), RoundHalfAway(scale * y),
                      RoundHalfAway(scale * x + width), RoundHalfAway(scale * y + height)};
-  layout = LayoutRect{x, y, x + layout.Width(), y + layout.Height()};
+  layout = IDesignBounds{x, y, x + layout.Width(), y + layout.Height()};
 }
 
 }  // namespace ResizeLayout

@@ -4,11 +4,7 @@
 // again from them and repeated scaling never accumulates rounding errors.
 #pragma once
 
-#include "gui/IBounds.h"
-
-// Design rectangles are the editor's own double rectangles, pixel rectangles its IBounds.
-using LayoutRect = IDesignBounds;
-using PixelRect = IBounds;
+#include "raster/IBounds.h"
 
 namespace ResizeLayout {
 
@@ -17,8 +13,6 @@ namespace ResizeLayout {
 constexpr double kMinimumUnscaledSide = 16.0;
 constexpr double kMaximumUnscaledSide = 2048.0;
 
-// Truncation toward zero of a value that may lie far outside the int range.
-int Truncate(double value);
 // trunc(v + 0.5) for v >= 0, trunc(v - 0.5) below.
 int RoundHalfAway(double value);
 
@@ -29,14 +23,14 @@ double DragScale(int x, int y, double unscaledWidth, double unscaledHeight, doub
 double LimitUnscaledSide(double side, double minimum, double maximum);
 
 // Each coordinate times the scale, truncated.
-PixelRect ScaleRect(const LayoutRect& layout, double scale);
+IBounds ScaleRect(const IDesignBounds& layout, double scale);
 
 // The grip's rectangle made square in its bottom-right corner, and never smaller than
 // minimumSide (then a 16-pixel square, as drawn at scale 1).
-PixelRect SquareGrip(const PixelRect& grip, int minimumSide);
+IBounds SquareGrip(const IBounds& grip, int minimumSide);
 
 // Moves a control to design position (x, y): its pixel rectangle keeps its pixel size and its
 // layout rectangle keeps its design size.
-void MoveInLayout(PixelRect& pixels, LayoutRect& layout, double x, double y, double scale);
+void MoveInLayout(IBounds& pixels, IDesignBounds& layout, double x, double y, double scale);
 
 }  // namespace ResizeLayout

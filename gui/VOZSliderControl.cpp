@@ -7,7 +7,6 @@
 #include "core/IEffectBase.h"
 #include "core/IEffectParam.h"
 #include "gui/IGraphics.h"
-#include "gui/ParamKinds.h"
 
 namespace {
 
@@ -98,7 +97,7 @@ void VOZSliderControl::SetFromPointer(int x) {
   int32_t hx = track_.left + static_cast<int32_t>((track_.right - track_.left - w + 1) * value_);
   IBounds grab{hx, bounds_.top + 4, hx + w, bounds_.bottom - 4};
   bool onHandle = grab.Contains(pressX_, pressY_);
-  if (!onHandle && !track_.IsEmpty() && track_.left <= x && x < track_.right && track_.H() > 3) {
+  if (!onHandle && !track_.IsEmpty() && track_.left <= x && x < track_.right && track_.Height() > 3) {
     float v = static_cast<float>(x - track_.left - 2) / static_cast<float>(track_.right - track_.left - 4);
     value_ = v < 0.0f ? 0.0 : (v > 1.0f ? 1.0 : static_cast<double>(v));
   }
@@ -126,13 +125,13 @@ void VOZSliderControl::OnRelease(int, int, const IMouseFlags&) { pressX_ = press
 void VOZSliderControl::OnDragTo(int x, int, int, int, const IMouseFlags&) { SetFromPointer(x); }
 
 void VOZSliderControl::OnWheel(int x, int, const IMouseFlags& flags, int notches) {
-  if (x < track_.left || x >= track_.right + valueWidth_ || track_.H() <= 3) return;
+  if (x < track_.left || x >= track_.right + valueWidth_ || track_.Height() <= 3) return;
   IEffectParam* param = plugin_ != nullptr ? plugin_->GetParam(paramIndex_) : nullptr;
   if (param == nullptr) return;
-  int kind = static_cast<int>(param->Kind());
-  if (kind == kParamKindBool) {
+  const IParamKind kind = param->Kind();
+  if (kind == kParamBool) {
     value_ = notches > 0 ? 1.0 : 0.0;
-  } else if (kind == kParamKindInt || kind == kParamKindEnum || kind == kParamKindDouble) {
+  } else if (kind == kParamInt || kind == kParamEnum || kind == kParamDouble) {
     double increment = param->Step() * notches;
     if (flags.control && flags.shift) {
       if (increment > 1.0) increment = notches > 0 ? increment / 2.0 : increment * 2.0;

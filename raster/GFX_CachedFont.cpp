@@ -368,7 +368,7 @@ int32_t GFX_CachedFont::RenderWithGdi(GFX_IBitmap* bitmap, const char* text, int
   }
   // A small margin of background to the left keeps overhanging strokes blended correctly.
   int32_t margin = std::min(visible.left, 2 + (lineHeight_ >= 16 ? lineHeight_ / 16 : 0));
-  int32_t areaWidth = visible.W() + margin, areaHeight = visible.H();
+  int32_t areaWidth = visible.Width() + margin, areaHeight = visible.Height();
   if (textBitmap->Width() < areaWidth || textBitmap->Height() < areaHeight)
     textBitmap->SetSize(std::max(areaWidth, textBitmap->Width()), std::max(areaHeight, textBitmap->Height()));
   GFX_SourceRect fromDestination{visible.left - margin, visible.top, visible.right, visible.bottom};
@@ -509,10 +509,10 @@ int32_t GFX_CachedFont::DrawFromCache(GFX_IBitmap* bitmap, const char* text, int
   if (format & kAlignmentBits) {
     IBounds measured;
     RenderText(bitmap, text, length, &measured, DT_CALCRECT | (format & DT_SINGLELINE));
-    if (format & DT_CENTER) x = rect->left + (rect->W() - measured.W()) / 2;
-    else if (format & DT_RIGHT) x = rect->right - measured.W();
-    if (format & DT_VCENTER) y = rect->top + (rect->H() - measured.H()) / 2;
-    else if (format & DT_BOTTOM) y = rect->bottom - measured.H();
+    if (format & DT_CENTER) x = rect->left + (rect->Width() - measured.Width()) / 2;
+    else if (format & DT_RIGHT) x = rect->right - measured.Width();
+    if (format & DT_VCENTER) y = rect->top + (rect->Height() - measured.Height()) / 2;
+    else if (format & DT_BOTTOM) y = rect->bottom - measured.Height();
   }
   IBounds clip{0, 0, bitmap->Width(), bitmap->Height()};
   if (!(format & DT_NOCLIP))

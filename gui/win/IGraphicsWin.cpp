@@ -55,35 +55,36 @@ bool TranslateKey(WPARAM key, IEditorKey* out) {
   return false;
 }
 
-LPCSTR StockCursor(int kind) {
-  switch (kind) {
-    case 1:
+LPCSTR StockCursor(ICursorShape shape) {
+  switch (shape) {
+    case kCursorTextBeam:
       return IDC_IBEAM;
-    case 2:
+    case kCursorBusy:
       return IDC_WAIT;
-    case 3:
+    case kCursorCross:
       return IDC_CROSS;
-    case 4:
+    case kCursorUpArrow:
       return IDC_UPARROW;
-    case 5:
+    case kCursorResizeNwSe:
       return IDC_SIZENWSE;
-    case 6:
+    case kCursorResizeNeSw:
       return IDC_SIZENESW;
-    case 7:
+    case kCursorResizeHorizontal:
       return IDC_SIZEWE;
-    case 8:
+    case kCursorResizeVertical:
       return IDC_SIZENS;
-    case 9:
+    case kCursorMove:
       return IDC_SIZEALL;
-    case 10:
+    case kCursorNotAllowed:
       return IDC_NO;
-    case 11:
+    case kCursorHand:
       return IDC_HAND;
-    case 12:
+    case kCursorArrowBusy:
       return IDC_APPSTARTING;
-    case 13:
+    case kCursorHelp:
       return IDC_HELP;
-    default:
+    case kCursorArrow:
+    default:  // a code outside the list
       return IDC_ARROW;
   }
 }
@@ -145,8 +146,8 @@ void* IGraphicsWin::AttachToParent(void* parentWindow) {
     if (g_classRegistrations == 0) return nullptr;
   }
   window_ = created;
-  for (IControl* control : controls_) control->OnWindowOpened();
-  for (IControl* control : controls_) control->MarkChanged(false);
+  for (const auto& control : controls_) control->OnWindowOpened();
+  for (const auto& control : controls_) control->MarkChanged(false);
   return window_;
 }
 
@@ -159,7 +160,7 @@ void IGraphicsWin::DetachFromParent() {
   {
     EditorLockScope lock(this);
     if (window_ == nullptr) return;
-    for (IControl* control : controls_) control->OnWindowClosing();
+    for (const auto& control : controls_) control->OnWindowClosing();
     ForgetTextEntry();  // the box goes with its parent window
     window = window_;
     window_ = nullptr;  // from here on the window's messages no longer reach the editor
@@ -456,7 +457,7 @@ double IGraphicsWin::GetScreenScale() {
   return dpi / 96.0;
 }
 
-void IGraphicsWin::SetCursorShape(int kind) { SetCursor(LoadCursorA(nullptr, StockCursor(kind))); }
+void IGraphicsWin::SetCursorShape(ICursorShape shape) { SetCursor(LoadCursorA(nullptr, StockCursor(shape))); }
 
 void IGraphicsWin::HideCursorForDrag() {
   if (cursorHidden_) return;

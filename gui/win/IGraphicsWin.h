@@ -9,7 +9,7 @@
 #include <string>
 
 #include "gui/IGraphics.h"
-#include "gui/win/Windows_UTF_Converter.h"
+#include "gui/Windows_UTF_Converter.h"
 
 class IGraphicsWin : public IGraphics, public Windows_UTF_Converter {
  public:
@@ -56,7 +56,7 @@ class IGraphicsWin : public IGraphics, public Windows_UTF_Converter {
   void GetWorkArea(IBounds& bounds) override;
   bool ReadClipboardText(std::string& text) override;
   double GetScreenScale() override;
-  void SetCursorShape(int kind) override;
+  void SetCursorShape(ICursorShape shape) override;
   void HideCursorForDrag() override;
   void RestoreCursorAfterDrag() override;
   GFX_MemBitmap* LoadImageResource(int resourceId, const char* fileName) override;

@@ -7,7 +7,6 @@
 
 #include "core/IEffectParam.h"
 #include "gui/IControl.h"
-#include "gui/ParamKinds.h"
 #include "gui/win/IGraphicsWin.h"
 
 namespace {
@@ -16,12 +15,12 @@ namespace {
 bool AcceptsCharacter(const IEffectParam* param, WPARAM c) {
   if (param == nullptr || c == VK_BACK) return true;
   bool digitOrSign = (c >= '0' && c <= '9') || c == '-' || c == '+';
-  switch (static_cast<int>(param->Kind())) {
-    case kParamKindBool:
-    case kParamKindInt:
-    case kParamKindEnum:
+  switch (param->Kind()) {
+    case kParamBool:
+    case kParamInt:
+    case kParamEnum:
       return digitOrSign;
-    case kParamKindDouble:
+    case kParamDouble:
       return digitOrSign || c == '.';
     default:
       return true;
@@ -111,8 +110,8 @@ void IGraphicsWin::CommitTextEntry() {
   IEffectParam* param = entryParam_;
   if (param != nullptr) {
     double value = 0.0;
-    int kind = static_cast<int>(param->Kind());
-    if (kind == kParamKindEnum || kind == kParamKindBool) {
+    const IParamKind kind = param->Kind();
+    if (kind == kParamEnum || kind == kParamBool) {
       int found = 0;
       if (param->FindDisplayValue(text.c_str(), &found)) value = found;
     } else {

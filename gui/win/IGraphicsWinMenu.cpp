@@ -14,7 +14,7 @@ HMENU BuildNativeMenu(IMenuList* menu, int* counter) {
     if (entry->flags & kMenuSeparator) {
       AppendMenuA(native, MF_SEPARATOR, 0, nullptr);
     } else if (entry->submenu != nullptr) {
-      HMENU sub = BuildNativeMenu(entry->submenu, counter);
+      HMENU sub = BuildNativeMenu(entry->submenu.get(), counter);
       AppendMenuA(native, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), shown.c_str());
     } else {
       UINT flags = MF_STRING;
@@ -38,7 +38,7 @@ IMenuList* FindChosen(IMenuList* menu, int id, int* counter) {
   for (int i = 0; i < menu->Count(); ++i) {
     IMenuEntry* entry = menu->EntryAt(i);
     if (entry->submenu == nullptr || (entry->flags & kMenuSeparator)) continue;
-    if (IMenuList* found = FindChosen(entry->submenu, id, counter)) return found;
+    if (IMenuList* found = FindChosen(entry->submenu.get(), id, counter)) return found;
   }
   return nullptr;
 }

@@ -2,6 +2,8 @@
 // slider's areas, pointer and wheel rules, the separator line and the menu button.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "EditorFixture.h"
 #include "GuiTestDoubles.h"
 #include "core/IEffectParam.h"
@@ -74,10 +76,10 @@ TEST_F(ControlTest, ClampingAndTheTwoDrawPassesOfAChange) {
 
 TEST_F(ControlTest, SliderAreasHandleAndPresses) {
   std::unique_ptr<VOZSliderControl> slider(Slider(6));
-  EXPECT_TRUE(SameBounds(slider->NameArea(), IBounds{10, 22, 110, 37}));
-  EXPECT_TRUE(SameBounds(slider->Track(), IBounds{112, 22, 348, 37}));
-  EXPECT_TRUE(SameBounds(slider->ValueArea(), IBounds{350, 22, 430, 37}));
-  EXPECT_TRUE(SameBounds(slider->EntryArea(), IBounds{350, 22, 421, 37}));
+  EXPECT_EQ(slider->NameArea(), (IBounds{10, 22, 110, 37}));
+  EXPECT_EQ(slider->Track(), (IBounds{112, 22, 348, 37}));
+  EXPECT_EQ(slider->ValueArea(), (IBounds{350, 22, 430, 37}));
+  EXPECT_EQ(slider->EntryArea(), (IBounds{350, 22, 421, 37}));
   EXPECT_EQ(slider->HandleLeft(), 112);
   slider->SetValue(1.0);
   EXPECT_EQ(slider->HandleLeft(), 339);
@@ -98,7 +100,7 @@ TEST_F(ControlTest, SliderAreasHandleAndPresses) {
   slider->OnPress(track.left + 2, 20, IMouseFlags());
   EXPECT_EQ(slider->Value(), 0.0);  // the pointer's own position: (x - left - 2) / ... = 0
   slider->ApplyScale(1.5);
-  EXPECT_TRUE(SameBounds(slider->Track(), IBounds{168, 33, 522, 55}));
+  EXPECT_EQ(slider->Track(), (IBounds{168, 33, 522, 55}));
 }
 
 TEST_F(ControlTest, WheelStepsByKindStepAndModifiers) {
@@ -138,7 +140,7 @@ TEST_F(ControlTest, WheelStepsByKindStepAndModifiers) {
 TEST_F(ControlTest, SeparatorLineSitsAboveItsRowAndEndsAtAThirdOfTheEdge) {
   TestEditor editor;
   LineBreakControl line(nullptr, IBounds{10, 47, 430, 62}, 1);
-  EXPECT_TRUE(SameBounds(line.LineBounds(), IBounds{10, 42, 430, 62}));
+  EXPECT_EQ(line.LineBounds(), (IBounds{10, 42, 430, 62}));
   editor.FillBounds(kOpaqueWhite, IBounds{0, 0, 410, 485}, nullptr);
   line.Paint(&editor);
   EXPECT_EQ(editor.Pixel(10, 52), 0x000000u);
@@ -165,13 +167,12 @@ TEST_F(ControlTest, MenuButtonBoundsFollowItsMeasuredCaption) {
     // The caption's style resolves through the font cache: a sized font stands in for it.
     FontCache::Instance().Insert(c.size, 0, kStyleBold, "Georgia", font);
     TestEditor editor;
-    IBasicMainMenu button(plugin_);
+    IBasicMainMenu button(plugin_, {});
     button.ApplyScale(c.scale);
     button.Paint(&editor);
     const IBounds b = button.Bounds();
-    EXPECT_TRUE(SameBounds(b, c.expected))
-        << "scale " << c.scale << ": " << b.left << "," << b.top << "," << b.right << "," << b.bottom;
-    EXPECT_TRUE(SameBounds(button.TargetBounds(), IBounds{3, 0, 93, 20}));
+    EXPECT_EQ(b, c.expected) << "scale " << c.scale;
+    EXPECT_EQ(button.TargetBounds(), (IBounds{3, 0, 93, 20}));
     EXPECT_EQ(font->drawn, std::vector<std::string>{"Main Menu"});
     FontCache::Instance().Remove(font);
   }
@@ -188,7 +189,7 @@ class PromptTest : public EditorFixture {};
 TEST_F(PromptTest, RightClickPromptsInTheRectangleOfItsKind) {
   auto* numeric = new RecordingControl("numeric", IBounds{10, 22, 430, 37}, nullptr, 6, host_.Controller());
   numeric->EnablePrompt();
-  Editor()->AttachControl(numeric);
+  Editor()->AttachControl(std::unique_ptr<IControl>(numeric));
   OpenEditor();
   Click(100, 30, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON);
   HWND box = Editor()->EntryBox();
@@ -206,7 +207,7 @@ TEST_F(PromptTest, RightClickPromptsInTheRectangleOfItsKind) {
 
   auto* listed = new RecordingControl("list", IBounds{10, 100, 430, 115}, nullptr, 4, host_.Controller());
   listed->EnablePrompt();
-  Editor()->AttachControl(listed);
+  Editor()->AttachControl(std::unique_ptr<IControl>(listed));
   Click(100, 105, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON);
   POINT corner = {10, 115};
   ClientToScreen(window_, &corner);

@@ -48,7 +48,7 @@ TEST_F(EditorLayoutTest, RowsOf15PixelsFillTheFirstColumn) {
       {35, {440, 12, 860, 27}},
       {57, {440, 232, 860, 247}},
   };
-  for (const Row& r : rows) EXPECT_TRUE(SameBounds(RowOf(r.param), r.bounds)) << r.param;
+  for (const Row& r : rows) EXPECT_EQ(RowOf(r.param), r.bounds) << r.param;
   EXPECT_NE(dynamic_cast<VOZSliderControl*>(editor_.GetControl(0)), nullptr);
   EXPECT_NE(dynamic_cast<LineBreakControl*>(editor_.GetControl(1)), nullptr);
   EXPECT_NE(dynamic_cast<LineBreakControl*>(editor_.GetControl(40)), nullptr);
@@ -57,7 +57,7 @@ TEST_F(EditorLayoutTest, RowsOf15PixelsFillTheFirstColumn) {
 TEST_F(EditorLayoutTest, RowsOf16PixelsWrapBeforeTheLastTableEntry) {
   Place(16);
   EXPECT_EQ(RowOf(31).bottom, 486);  // Step Filter Speed ends the first column
-  EXPECT_TRUE(SameBounds(RowOf(32), IBounds{440, 2, 860, 18}));
+  EXPECT_EQ(RowOf(32), (IBounds{440, 2, 860, 18}));
 }
 
 TEST_F(EditorLayoutTest, MeasuredSizesComeFromNamesAndListLabels) {

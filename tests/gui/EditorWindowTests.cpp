@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "EditorFixture.h"
+#include "controller/ControllerMenu.h"
 #include "core/IEffectParam.h"
 #include "gui/IBasicMainMenu.h"
 
@@ -177,6 +178,28 @@ TEST_F(EditorWindow, MainMenuButtonShowsTheTwelveItemsBelowItself) {
   EXPECT_TRUE(Sent().empty());
 }
 
+TEST_F(EditorWindow, MainMenuFindsTheCommandOfASubmenuItemAndFlipsItsToggle) {
+  OpenEditor();
+  const std::vector<IMainMenuItem> items = {
+      {"Transmit Controller State", ControllerMenu::kTransmitState},
+      {"Output", IMainMenuItem::kNoCommand, false,
+       {{"Follow", IMainMenuItem::kNoCommand, true}, {"Send", ControllerMenu::kTransmitState}}}};
+  IBasicMainMenu menu(host_.Controller(), items);
+  IMenuList* submenu = menu.Menu().EntryAt(1)->submenu.get();
+  ASSERT_NE(submenu, nullptr);
+
+  QmcLayerScriptMenuChoice(2);  // native ids run on into the submenu: "Follow"
+  menu.RunAction();
+  EXPECT_TRUE(submenu->IsChecked(0));
+  EXPECT_FALSE(menu.Menu().IsChecked(0));
+  EXPECT_TRUE(Sent().empty());
+
+  QmcLayerScriptMenuChoice(3);  // "Send"
+  menu.RunAction();
+  EXPECT_EQ(Sent().size(), 24u);
+  EXPECT_TRUE(submenu->IsChecked(0));
+}
+
 TEST_F(EditorWindow, KeysTheEditorDoesNotTakeGoToTheHostWindow) {
   OpenEditor();
   SendMessageA(window_, WM_KEYDOWN, VK_F1, 0);
@@ -246,12 +269,12 @@ TEST_F(EditorGeometry, ScreenScaleWorkAreaTopWindowAndResizing) {
   QmcLayerSetWorkArea(RECT{0, 0, 1280, 984});
   IBounds area;
   Editor()->GetWorkArea(area);
-  EXPECT_TRUE(SameBounds(area, IBounds{0, 0, 1280, 984}));
+  EXPECT_EQ(area, (IBounds{0, 0, 1280, 984}));
   Editor()->GetTopWindowBounds(area);
-  EXPECT_TRUE(SameBounds(area, IBounds{50, 40, 950, 740}));
+  EXPECT_EQ(area, (IBounds{50, 40, 950, 740}));
   EXPECT_EQ(Editor()->TopWindow(), top_);
   Editor()->GetInsetWindowBounds(area);
-  EXPECT_TRUE(SameBounds(area, IBounds{50, 40, 50 + 410 - 6, 40 + 485 - 23}));
+  EXPECT_EQ(area, (IBounds{50, 40, 50 + 410 - 6, 40 + 485 - 23}));
 
   auto size = [](HWND w) {
     RECT r;

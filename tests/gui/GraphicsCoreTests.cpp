@@ -2,6 +2,8 @@
 // the values handed between plug-in and controls.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "GuiTestDoubles.h"
 #include "controller/QuenMarzelController.h"
 #include "core/IEffectParam.h"
@@ -15,13 +17,13 @@ using Log = std::vector<std::string>;
 TEST(GraphicsCore, LaterOfOverlappingControlsTakesEventsAndBothRepaintInOrder) {
   TestEditor editor;
   Log log;
-  editor.AttachControl(new RecordingControl("back", IBounds{0, 0, 100, 100}, &log));
-  editor.AttachControl(new RecordingControl("a", IBounds{10, 10, 50, 50}, &log));
-  editor.AttachControl(new RecordingControl("b", IBounds{40, 40, 80, 80}, &log));
+  editor.AttachControl(std::make_unique<RecordingControl>("back", IBounds{0, 0, 100, 100}, &log));
+  editor.AttachControl(std::make_unique<RecordingControl>("a", IBounds{10, 10, 50, 50}, &log));
+  editor.AttachControl(std::make_unique<RecordingControl>("b", IBounds{40, 40, 80, 80}, &log));
   auto* hidden = new RecordingControl("hidden", IBounds{40, 40, 80, 80}, &log);
   hidden->SetHidden(true);
-  editor.AttachControl(hidden);
-  editor.AttachControl(new RecordingControl("zero", IBounds{0, 0, 0, 0}, &log));
+  editor.AttachControl(std::unique_ptr<IControl>(hidden));
+  editor.AttachControl(std::make_unique<RecordingControl>("zero", IBounds{0, 0, 0, 0}, &log));
 
   IMouseFlags left;
   left.left = true;
@@ -38,11 +40,40 @@ TEST(GraphicsCore, LaterOfOverlappingControlsTakesEventsAndBothRepaintInOrder) {
   EXPECT_EQ(editor.presented.size(), 2u);
 }
 
+// Reordering used to overwrite a slot: moving one control twice left it in the list twice
+// (deleted twice) and lost the other. A move is a swap now; the list keeps each control once,
+// which the editor's destructor also shows under ASan.
+TEST(GraphicsCore, MovingAControlSwapsItWithTheOneInItsPlace) {
+  TestEditor editor;
+  IControl* a = editor.AttachControl(std::make_unique<RecordingControl>("a", IBounds{0, 0, 10, 10}, nullptr));
+  IControl* b = editor.AttachControl(std::make_unique<RecordingControl>("b", IBounds{0, 0, 10, 10}, nullptr));
+  IControl* c = editor.AttachControl(std::make_unique<RecordingControl>("c", IBounds{0, 0, 10, 10}, nullptr));
+  auto order = [&editor]() {
+    std::vector<IControl*> controls;
+    for (int i = 0; i < editor.NumControls(); ++i) controls.push_back(editor.GetControl(i));
+    return controls;
+  };
+
+  EXPECT_TRUE(editor.MoveControlTo(2, a));
+  EXPECT_EQ(order(), (std::vector<IControl*>{c, b, a}));
+  EXPECT_TRUE(editor.MoveControlTo(0, a));  // the same control again: no true permutation
+  EXPECT_EQ(order(), (std::vector<IControl*>{a, b, c}));
+  EXPECT_TRUE(editor.MoveControlTo(1, b));  // already there
+  EXPECT_EQ(order(), (std::vector<IControl*>{a, b, c}));
+
+  RecordingControl foreign("foreign", IBounds{0, 0, 10, 10}, nullptr);
+  EXPECT_FALSE(editor.MoveControlTo(0, &foreign));  // not the editor's: never adopted
+  EXPECT_FALSE(editor.MoveControlTo(3, b));
+  EXPECT_FALSE(editor.MoveControlTo(-1, b));
+  EXPECT_FALSE(editor.MoveControlTo(0, nullptr));
+  EXPECT_EQ(order(), (std::vector<IControl*>{a, b, c}));
+}
+
 TEST(GraphicsCore, CaptureDragAndKeysFollowTheRules) {
   TestEditor editor;
   Log log;
-  editor.AttachControl(new RecordingControl("back", IBounds{0, 0, 100, 100}, &log));
-  editor.AttachControl(new RecordingControl("c", IBounds{10, 10, 50, 50}, &log));
+  editor.AttachControl(std::make_unique<RecordingControl>("back", IBounds{0, 0, 100, 100}, &log));
+  editor.AttachControl(std::make_unique<RecordingControl>("c", IBounds{10, 10, 50, 50}, &log));
   IMouseFlags none;
 
   editor.HandleMouseDown(200, 200, none);  // outside everything: nothing captured
@@ -72,17 +103,17 @@ TEST(GraphicsCore, MeasuringPlacesTextByAlignment) {
   style.font = &font;
   IBounds r{0, 0, 0, 0};
   EXPECT_TRUE(editor.MeasureTextBounds(style, "", r));
-  EXPECT_TRUE(SameBounds(r, IBounds{0, 0, 0, 0}));
+  EXPECT_EQ(r, (IBounds{0, 0, 0, 0}));
   EXPECT_TRUE(editor.MeasureTextBounds(style, "centred", r));
-  EXPECT_TRUE(SameBounds(r, IBounds{-20, 0, 21, 15}));
+  EXPECT_EQ(r, (IBounds{-20, 0, 21, 15}));
   style.alignment = kAlignRight;
   r = IBounds{10, 5, 100, 30};
   editor.MeasureTextBounds(style, "right", r);
-  EXPECT_TRUE(SameBounds(r, IBounds{59, 5, 100, 20}));
+  EXPECT_EQ(r, (IBounds{59, 5, 100, 20}));
   style.alignment = kAlignLeft;
   r = IBounds{10, 5, 100, 30};
   editor.MeasureTextBounds(style, "left", r);
-  EXPECT_TRUE(SameBounds(r, IBounds{10, 5, 51, 20}));
+  EXPECT_EQ(r, (IBounds{10, 5, 51, 20}));
 }
 
 TEST(GraphicsCore, FormatsValuesForTheEntryBox) {
@@ -128,10 +159,10 @@ TEST(GraphicsCore, DirtyRectangleFollowsTheGuiScale) {
   resize.scale = 1.5;
   host.Controller()->SetEditorResize(&resize);
   TestEditor editor(host.Controller());
-  editor.AttachControl(new RecordingControl("c", IBounds{10, 22, 430, 37}, nullptr));
+  editor.AttachControl(std::make_unique<RecordingControl>("c", IBounds{10, 22, 430, 37}, nullptr));
   IBounds dirty{0, 0, 0, 0};
   EXPECT_TRUE(editor.CollectDirtyBounds(dirty));
-  EXPECT_TRUE(SameBounds(dirty, IBounds{15, 33, 645, 56}));
+  EXPECT_EQ(dirty, (IBounds{15, 33, 645, 56}));
   editor.GetControl(0)->MarkDrawn();
   dirty = IBounds{0, 0, 0, 0};
   EXPECT_FALSE(editor.CollectDirtyBounds(dirty));
@@ -147,15 +178,15 @@ namespace {
 TEST(GraphicsCore, UnseenDirtyControlsDoNotKeepAskingForPaint) {
   TestEditor editor;
   std::vector<std::string> log;
-  editor.AttachControl(new RecordingControl("outside", IBounds{440, 2, 860, 17}, &log));
+  editor.AttachControl(std::make_unique<RecordingControl>("outside", IBounds{440, 2, 860, 17}, &log));
   auto* hidden = new RecordingControl("hidden", IBounds{0, 485, 410, 485}, &log);
   hidden->SetHidden(true);
-  editor.AttachControl(hidden);
+  editor.AttachControl(std::unique_ptr<IControl>(hidden));
   auto* seen = new RecordingControl("seen", IBounds{10, 22, 430, 37}, &log);
-  editor.AttachControl(seen);
+  editor.AttachControl(std::unique_ptr<IControl>(seen));
   IBounds dirty{0, 0, 0, 0};
   ASSERT_TRUE(editor.CollectDirtyBounds(dirty));
-  EXPECT_TRUE(SameBounds(dirty, IBounds{10, 22, 430, 37}));
+  EXPECT_EQ(dirty, (IBounds{10, 22, 430, 37}));
   editor.DrawDirtyControls(dirty);
   dirty = IBounds{0, 0, 0, 0};
   EXPECT_FALSE(editor.CollectDirtyBounds(dirty));

@@ -277,7 +277,7 @@ TEST_F(CachedFont, GlyphBlendMatchesTheCoverageFormulaPixelForPixel) {
                 std::min({x + glyph.width, c.clip.right, c.width}),
                 std::min({y + glyph.height, c.clip.bottom, c.height})};
     if (c.opaque)
-      FillRectangle(expected.get(), box.left, box.top, box.W(), box.H(), 0xFF00FF00, c.opacity, BlendCopy);
+      FillRectangle(expected.get(), box.left, box.top, box.Width(), box.Height(), 0xFF00FF00, c.opacity, BlendCopy);
     for (int row = box.top; row < box.bottom; ++row)
       for (int column = box.left; column < box.right; ++column) {
         PackedColour& pixel = expected->PixelData()[row * expected->RowStride() + column];

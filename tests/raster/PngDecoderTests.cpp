@@ -130,6 +130,8 @@ TEST(PngDecoder, CorruptAndHostileDataGivesNull) {
   EXPECT_EQ(DecodePngMemory(good.data(), -1), nullptr);
 }
 
+// Checks only that damaged files are refused or decoded without a crash: it guards reads past
+// the buffer and leaks, so it is meaningful under ASan (-DQMC_SANITIZE=ON).
 TEST(PngDecoder, SurvivesRandomDamage) {
   Bytes good = WritePng({16, 16, 8, PNG_COLOR_TYPE_RGB_ALPHA, std::vector<Bytes>(16, Bytes(64, 0x5A)), {}, {}});
   uint32_t seed = 12345;

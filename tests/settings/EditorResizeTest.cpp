@@ -27,7 +27,7 @@ TEST_F(EditorResizeTest, FirstRunWritesScaleOneAndOpensAtDesignSize) {
   EXPECT_EQ(ReadBytes(appData_.GuiScaleIni()), "[gui]\nguiscale=1\n");
   EXPECT_EQ(session.ClientWidth(), 410);
   EXPECT_EQ(session.ClientHeight(), 485);
-  EXPECT_TRUE(SameBounds(session.Grip()->Bounds(), IBounds{394, 469, 410, 485}));
+  EXPECT_EQ(session.Grip()->Bounds(), (IBounds{394, 469, 410, 485}));
 
   // The grip shows as a dark triangle below its rising diagonal, fading toward the diagonal.
   int width = 0, height = 0;
@@ -74,13 +74,13 @@ TEST_F(EditorResizeTest, CornerDragScalesWindowControlsAndFile) {
     const IBounds& b = before[static_cast<std::size_t>(i)];
     const IBounds& a = control->Bounds();
     const bool isMenu = dynamic_cast<IBasicMainMenu*>(control) != nullptr;
-    EXPECT_TRUE(SameBounds(a, IBounds{2 * b.left, 2 * b.top, isMenu ? a.right : 2 * b.right, 2 * b.bottom}))
+    EXPECT_EQ(a, (IBounds{2 * b.left, 2 * b.top, isMenu ? a.right : 2 * b.right, 2 * b.bottom}))
         << i << ": " << a.left << "," << a.top << "," << a.right << "," << a.bottom;
     if (isMenu) {
       EXPECT_NEAR(a.right - a.left, 2 * (b.right - b.left), (b.right - b.left) / 8) << a.right;
     }
   }
-  EXPECT_TRUE(SameBounds(session.Grip()->Bounds(), IBounds{788, 938, 820, 970}));
+  EXPECT_EQ(session.Grip()->Bounds(), (IBounds{788, 938, 820, 970}));
   // The host was told the new size.
   EXPECT_GT(session.Host().CountCalls(audioMasterSizeWindow), 0);
   // The unscaled size travels in the view state, untouched by the scale.
@@ -109,7 +109,7 @@ TEST_F(EditorResizeTest, DoubleClickRestoresScaleOne) {
   EXPECT_EQ(session.ClientWidth(), 410);
   EXPECT_EQ(session.ClientHeight(), 485);
   EXPECT_EQ(ReadBytes(appData_.GuiScaleIni()), "[gui]\nguiscale=1\n");
-  EXPECT_TRUE(SameBounds(session.Grip()->Bounds(), IBounds{394, 469, 410, 485}));
+  EXPECT_EQ(session.Grip()->Bounds(), (IBounds{394, 469, 410, 485}));
 }
 
 TEST_F(EditorResizeTest, TwoInstancesShareTheScaleOnTheirNextOpening) {

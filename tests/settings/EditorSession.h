@@ -45,6 +45,8 @@ class EditorSession {
   void CloseEditor();
   // Presses the "Main Menu" button and picks the item at a popup position.
   void ChooseMenuItem(int position);
+  // The same for the top-level item of a ControllerMenu::Command.
+  void ChooseMenuCommand(int command);
   // Drags the corner grip from its centre to (x, y) in editor pixels, as a mouse would.
   void DragGripTo(int x, int y);
   void DoubleClickGrip();

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "TempFolder.h"
+#include "core/TruncateToInt.h"
 #include "gui/GuiScaleFile.h"
 #include "gui/ResizeLayout.h"
 
@@ -112,20 +113,20 @@ TEST(ResizeLayoutMath, RoundingAndTruncationNeverOverflow) {
   EXPECT_EQ(ResizeLayout::RoundHalfAway(2.5), 3);
   EXPECT_EQ(ResizeLayout::RoundHalfAway(-2.5), -3);
   EXPECT_EQ(ResizeLayout::RoundHalfAway(2.49), 2);
-  EXPECT_EQ(ResizeLayout::Truncate(-1.9), -1);
-  EXPECT_EQ(ResizeLayout::Truncate(1e20), INT_MAX);
-  EXPECT_EQ(ResizeLayout::Truncate(-1e20), INT_MIN);
-  EXPECT_EQ(ResizeLayout::Truncate(std::nan("")), 0);
+  EXPECT_EQ(TruncateToInt(-1.9), -1);
+  EXPECT_EQ(TruncateToInt(1e20), INT_MAX);
+  EXPECT_EQ(TruncateToInt(-1e20), INT_MIN);
+  EXPECT_EQ(TruncateToInt(std::nan("")), 0);
   EXPECT_DOUBLE_EQ(ResizeLayout::LimitUnscaledSide(1e6, 0, 1e12), ResizeLayout::kMaximumUnscaledSide);
   EXPECT_DOUBLE_EQ(ResizeLayout::LimitUnscaledSide(0, 0, 1e12), ResizeLayout::kMinimumUnscaledSide);
   EXPECT_DOUBLE_EQ(ResizeLayout::LimitUnscaledSide(500, 0, 1e12), 500.0);
 }
 
 TEST(ResizeLayoutMath, ScaledRectanglesAndSquareGrip) {
-  EXPECT_EQ(ResizeLayout::ScaleRect(LayoutRect{394, 469, 410, 485}, 1.5), (PixelRect{591, 703, 615, 727}));
-  EXPECT_EQ(ResizeLayout::ScaleRect(LayoutRect{10, 10, 101, 33}, 0.8333333), (PixelRect{8, 8, 84, 27}));
+  EXPECT_EQ(ResizeLayout::ScaleRect(IDesignBounds{394, 469, 410, 485}, 1.5), (IBounds{591, 703, 615, 727}));
+  EXPECT_EQ(ResizeLayout::ScaleRect(IDesignBounds{10, 10, 101, 33}, 0.8333333), (IBounds{8, 8, 84, 27}));
   struct {
-    PixelRect grip, square;
+    IBounds grip, square;
   } cases[] = {
       {{0, 0, 24, 24}, {0, 0, 24, 24}},
       {{0, 0, 30, 20}, {10, 0, 30, 20}},     // wider: keeps its bottom-right corner
@@ -136,10 +137,10 @@ TEST(ResizeLayoutMath, ScaledRectanglesAndSquareGrip) {
 }
 
 TEST(ResizeLayoutMath, MoveInLayoutKeepsPixelAndDesignSizes) {
-  PixelRect pixels{394, 469, 410, 485};
-  LayoutRect layout{394, 469, 410, 485};
+  IBounds pixels{394, 469, 410, 485};
+  IDesignBounds layout{394, 469, 410, 485};
   ResizeLayout::MoveInLayout(pixels, layout, 615 / 1.5 - 16, 727 / 1.5 - 16, 1.5);
-  EXPECT_EQ(pixels, (PixelRect{591, 703, 607, 719}));
+  EXPECT_EQ(pixels, (IBounds{591, 703, 607, 719}));
   EXPECT_DOUBLE_EQ(layout.left, 394.0);
   EXPECT_NEAR(layout.bottom, 727 / 1.5, 1e-12);
   EXPECT_DOUBLE_EQ(layout.Width(), 16.0);

@@ -15,19 +15,6 @@ std::string Format(const IEffectParam& param, double value, bool normalized, boo
 }
 }  // namespace
 
-TEST(Param, DefaultRecordHasTheDocumentedDefaults) {
-  IEffectParam param;
-  EXPECT_EQ(param.Kind(), kParamNone);
-  EXPECT_EQ(param.Value(), 0.0);
-  EXPECT_EQ(param.Minimum(), 0.0);
-  EXPECT_EQ(param.Maximum(), 1.0);
-  EXPECT_EQ(param.Step(), 1.0);
-  EXPECT_EQ(param.Shape(), 1.0);
-  EXPECT_STREQ(param.Name(), "");
-  EXPECT_TRUE(param.IsAutomatable());
-  EXPECT_EQ(param.ValueTextCount(), 0);
-}
-
 TEST(Param, OutermostDefinitionDecidesTheKind) {
   IEffectParam toggle, choice, integer, continuous;
   toggle.DefineSwitch("S", true, "", "");

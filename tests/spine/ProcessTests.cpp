@@ -69,7 +69,9 @@ TEST_F(ProcessTest, BlocksLargerThanAnnouncedAndEmptyBlocksAreSafe) {
   EXPECT_EQ(out1, in1);
   EXPECT_GE(host.Controller()->BlockSize(), 5000);
   RunSingle(0, false, 0.0f);
-  host.Effect()->processReplacing(host.Effect(), nullptr, nullptr, 16);  // no buffers at all
+  // No buffers at all, a negative count: nothing to compare, the calls must only touch no
+  // memory (meaningful under ASan).
+  host.Effect()->processReplacing(host.Effect(), nullptr, nullptr, 16);
   host.Effect()->processReplacing(host.Effect(), nullptr, nullptr, -5);
 }
 

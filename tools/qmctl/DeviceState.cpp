@@ -55,7 +55,7 @@ bool DeviceState::SetFromDisplayText(int index, const std::string& text) {
 std::vector<IMidiMessage> DeviceState::TransmitMessages() {
   // The handlers queue into the core's one outgoing queue, as in the plug-in; nothing drains
   // it here but this loop.
-  for (const auto& entry : handlers_) entry.second->SendCC(QuenMarzelController::kTransmit);
+  for (const auto& entry : handlers_) entry.second->SendCC(kChangeFromTransmit);
   std::vector<IMidiMessage> messages;
   IMidiMessage message;
   while (plugin_.ControlChangeQueue().Pop(&message)) messages.push_back(message);

@@ -1,5 +1,5 @@
 // Conversions through the system's code-page functions.
-#include "gui/win/Windows_UTF_Converter.h"
+#include "gui/Windows_UTF_Converter.h"
 
 Windows_UTF_Converter::WideText Windows_UTF_Converter::Utf8ToUtf16(const char* text) {
   if (text == nullptr || text[0] == '\0') return WideText();
