@@ -10,6 +10,8 @@
 #include "controller/ParamCCHandler.h"
 #include "vst/IEffectVST.h"
 
+class IGraphics;
+
 class QuenMarzelController : public IEffectVST {
  public:
   // The controller's own change source: a change made by TransmitState.
@@ -37,6 +39,9 @@ class QuenMarzelController : public IEffectVST {
   // Flips the window between topmost and normal stacking without moving it.
   void ToggleAlwaysOnTop(HWND window);
   bool IsAlwaysOnTop() const { return alwaysOnTop_; }
+
+  // The editor this controller builds, null while it has none.
+  IGraphics* Editor();
 
   // [editor thread] Runs the main menu's command at the chosen item position; the editor's
   // main-menu button calls it after its popup.

@@ -10,6 +10,8 @@
 #include "gui/win/CairoContextHolder.h"
 #include "gui/win/IGraphicsWin.h"
 
+IGraphics* QuenMarzelController::Editor() { return static_cast<IGraphics*>(GetEditor()); }
+
 void QuenMarzelController::BuildEditor() {
   auto owned = std::make_unique<IGraphicsWin>(this);
   IGraphicsWin* editor = owned.get();
@@ -20,6 +22,6 @@ void QuenMarzelController::BuildEditor() {
   resize->SetScaleOnDrag(true);
   SetEditorResize(resize);
   EditorLayout::LayOut(editor, this, EditorLayout::EditorTextStyle());
-  editor->AttachControl(new IBasicMainMenu(this));
+  editor->AttachControl(new IBasicMainMenu(this, [this](int position) { RunMenuCommand(position); }));
   AttachEditor(editor);
 }

@@ -25,7 +25,7 @@ IBasicMainMenu* FindMainMenu(IGraphics* editor) {
 }  // namespace
 
 void QuenMarzelController::RunMenuCommand(int position) {
-  IGraphics* editor = GetEditor();
+  IGraphics* editor = Editor();
   if (!editor) return;
   switch (position) {
     case IBasicMainMenu::kAlwaysOnTop: {

@@ -1,11 +1,12 @@
-// The main menu's twelve items; the chosen position goes to the controller.
+// The main menu's twelve items; the chosen position goes to the command runner.
 #include "gui/IBasicMainMenu.h"
 
-#include "controller/QuenMarzelController.h"
+#include <utility>
+
 #include "gui/IGraphics.h"
 
-IBasicMainMenu::IBasicMainMenu(QuenMarzelController* controller)
-    : IBasicPopupMenu(controller), controller_(controller) {
+IBasicMainMenu::IBasicMainMenu(IEffectBase* plugin, CommandRunner runCommand)
+    : IBasicPopupMenu(plugin), runCommand_(std::move(runCommand)) {
   menu_.Append("Always on top");
   menu_.AppendSeparator();
   menu_.Append("Init Controller State");
@@ -23,11 +24,11 @@ IBasicMainMenu::IBasicMainMenu(QuenMarzelController* controller)
 IBasicMainMenu::~IBasicMainMenu() = default;
 
 void IBasicMainMenu::RunAction() {
-  IGraphics* editor = controller_ != nullptr ? controller_->GetEditor() : nullptr;
+  IGraphics* editor = Editor();
   if (editor == nullptr) return;
   if (editor->RunPopupMenu(&menu_, bounds_) != &menu_) return;  // dismissed
   // Commands may show dialogs and pace messages for a while: the plug-in lock is not held
   // meanwhile, so the host's audio keeps running.
   IGraphics::UnlockedScope unlocked(editor);
-  controller_->RunMenuCommand(menu_.chosen);
+  if (runCommand_) runCommand_(menu_.chosen);
 }

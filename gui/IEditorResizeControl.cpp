@@ -76,7 +76,7 @@ void IEditorResizeControl::RestoreViewStateValue(int index, double value) {
   viewState_[static_cast<std::size_t>(index)].SetClamped(value);
 }
 
-IControl* IEditorResizeControl::AttachToEditor() {
+void IEditorResizeControl::AttachToEditor() {
   auto* vertical = new VerticalResizing(plugin_, editor_, options_.edgeStripThickness);
   editor_->AttachControl(vertical);
   editor_->RenumberControls();
@@ -105,7 +105,7 @@ IControl* IEditorResizeControl::AttachToEditor() {
     recorded.hidden.push_back(0);
   }
 
-  // This editor's controls, followed by the grip the caller is about to append, laid out by
+  // This editor's controls, followed by the grip appended below, laid out by
   // position from the recorded rectangles. An editor with more controls than were recorded
   // keeps its own rectangles for the extra ones.
   LayoutRecord own;
@@ -133,7 +133,8 @@ IControl* IEditorResizeControl::AttachToEditor() {
   for (LayoutRecord& record : layouts_) record = own;
 
   RescaleControls();
-  return this;
+  editor_->AttachControl(this);
+  editor_->RenumberControls();
 }
 
 void IEditorResizeControl::HideInLayout(IControl* control) {

@@ -5,10 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/IEditorResize.h"
 #include "core/IEffectBase.h"
 #include "core/IEffectParam.h"
 #include "gui/IControl.h"
-#include "gui/IEditorResize.h"
+#include "gui/IEditorResizeControl.h"
 #include "gui/IPanelControl.h"
 #include "gui/ParamKinds.h"
 #include "raster/GFX_SysBitmap.h"
@@ -153,7 +154,7 @@ bool IGraphics::DrawDirtyControls(const IBounds& area) {
   IEditorResize* resize = plugin_ != nullptr ? plugin_->GetEditorResize() : nullptr;
   if (resize != nullptr && resize->IsCommitting()) {
     IBounds whole{0, 0, width_, height_};
-    resize->FillCommitBackdrop(this, whole);
+    if (auto* grip = dynamic_cast<IEditorResizeControl*>(resize)) grip->FillCommitBackdrop(this, whole);
     PresentArea(whole);
     return true;
   }
@@ -313,14 +314,14 @@ std::string IGraphics::FormatValueForEntry(const IEffectParam& param) {
 
 // ---- the editor lock on the window thread ----
 
-IGraphics::EditorLockScope::EditorLockScope(IGraphics* editor) : editor_(editor) {
-  editor_->controlsLock_.lock();
-  ++editor_->lockDepth_;
+void IGraphics::EnterEditorLock() {
+  controlsLock_.lock();
+  ++lockDepth_;
 }
 
-IGraphics::EditorLockScope::~EditorLockScope() {
-  --editor_->lockDepth_;
-  editor_->controlsLock_.unlock();
+void IGraphics::LeaveEditorLock() {
+  --lockDepth_;
+  controlsLock_.unlock();
 }
 
 IGraphics::UnlockedScope::UnlockedScope(IGraphics* editor) : editor_(editor), released_(editor->lockDepth_) {

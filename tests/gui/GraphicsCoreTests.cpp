@@ -106,7 +106,7 @@ TEST(GraphicsCore, FormatsValuesForTheEntryBox) {
 TEST(GraphicsCore, PlainValuesAreClampedAndNormalisedForTheControls) {
   FakeHost host;
   host.Load();
-  IGraphics* editor = host.Controller()->GetEditor();
+  IGraphics* editor = host.Controller()->Editor();
   VOZSliderControl* drive = nullptr;
   for (int i = 0; i < editor->NumControls(); ++i)
     if (auto* s = dynamic_cast<VOZSliderControl*>(editor->GetControl(i)))
