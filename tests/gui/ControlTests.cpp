@@ -2,8 +2,8 @@
 // slider's areas, pointer and wheel rules, the separator line and the menu button.
 #include <gtest/gtest.h>
 
-#include "EditorFixture.h"
-#include "GuiTestDoubles.h"
+#include "gui/EditorFixture.h"
+#include "gui/GuiTestDoubles.h"
 #include "core/IEffectParam.h"
 #include "gui/FontCache.h"
 #include "gui/IBasicMainMenu.h"

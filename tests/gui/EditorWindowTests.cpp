@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "EditorFixture.h"
+#include "gui/EditorFixture.h"
 #include "core/IEffectParam.h"
 #include "gui/IBasicMainMenu.h"
 

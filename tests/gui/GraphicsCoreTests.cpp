@@ -2,7 +2,7 @@
 // the values handed between plug-in and controls.
 #include <gtest/gtest.h>
 
-#include "GuiTestDoubles.h"
+#include "gui/GuiTestDoubles.h"
 #include "controller/QuenMarzelController.h"
 #include "core/IEffectParam.h"
 #include "gui/VOZSliderControl.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <thread>
 
-#include "EditorFixture.h"
+#include "gui/EditorFixture.h"
 #include "gui/IBasicMainMenu.h"
 
 namespace {

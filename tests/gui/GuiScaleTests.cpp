@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "gui/GuiScaleFile.h"
 #include "gui/ResizeLayout.h"
 
