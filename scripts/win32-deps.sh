@@ -30,7 +30,7 @@ install_toolchain() {
   local a=${arch//_/-}
   local packages=(g++-mingw-w64-$a-posix gcc-mingw-w64-$a-posix mingw-w64-$a-dev
                   binutils-mingw-w64-$a libz-mingw-w64-dev cmake make pkg-config googletest
-                  file python3)
+                  file)
   local missing=() p
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
