@@ -38,7 +38,7 @@ struct OpenEditor {
     effect = spine_bench::LoadPlugin(512);
     effect->dispatcher(effect, effEditOpen, 0, 0, frame, 0.0f);
     plugin = static_cast<IEffectBase*>(effect->object);
-    editor = plugin->GetEditor();
+    editor = static_cast<IGraphics*>(plugin->GetEditor());
     QmcLayerAdvanceClock(8);
   }
   ~OpenEditor() {

@@ -68,7 +68,7 @@ class HeldGrip {
     effect_->dispatcher(effect_, effEditOpen, 0, 0, host_, 0.0f);
     QmcLayerAdvanceClock(kTimerTickMs);
     controller_ = static_cast<QuenMarzelController*>(static_cast<IEffectVST*>(effect_->object));
-    editor_ = static_cast<HWND>(controller_->GetEditor()->NativeWindow());
+    editor_ = static_cast<HWND>(controller_->Editor()->NativeWindow());
     const IBounds grip = Grip()->Bounds();
     x_ = (grip.left + grip.right) / 2;
     y_ = (grip.top + grip.bottom) / 2;
@@ -82,7 +82,7 @@ class HeldGrip {
     DestroyWindow(host_);
   }
   IEditorResizeControl* Grip() { return dynamic_cast<IEditorResizeControl*>(controller_->GetEditorResize()); }
-  IGraphics* Editor() { return controller_->GetEditor(); }
+  IGraphics* Editor() { return controller_->Editor(); }
   void DragTo(int x, int y) {
     x_ = x;
     y_ = y;

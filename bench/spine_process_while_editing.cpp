@@ -99,8 +99,8 @@ void RunAudio(AEffect* effect, int count, Timings* timings) {
 // The window thread's work while the editor is open: a full repaint every tick, a grip drag
 // step every tick, and a Transmit or Init command every tenth tick.
 void WorkTheEditor(QuenMarzelController* controller, HWND editorWindow, const std::atomic<bool>& audioDone) {
-  IGraphics* editor = controller->GetEditor();
-  const IBounds grip = controller->GetEditor()->GetControl(editor->NumControls() - 1)->Bounds();
+  IGraphics* editor = controller->Editor();
+  const IBounds grip = controller->Editor()->GetControl(editor->NumControls() - 1)->Bounds();
   const int x = (grip.left + grip.right) / 2, y = (grip.top + grip.bottom) / 2;
   QmcLayerSendMouse(editorWindow, WM_MOUSEMOVE, x, y, 0);
   QmcLayerSendMouse(editorWindow, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
@@ -152,7 +152,7 @@ void BM_ProcessWhileEditing(benchmark::State& state) {
 
       effect->dispatcher(effect, effEditOpen, 0, 0, frame, 0.0f);
       QmcLayerAdvanceClock(kTimerTickMs);
-      HWND editorWindow = static_cast<HWND>(controller->GetEditor()->NativeWindow());
+      HWND editorWindow = static_cast<HWND>(controller->Editor()->NativeWindow());
       std::atomic<bool> audioDone{false};
       std::thread audio([&] {
         RunAudio(effect, kCallsPerPhase, &busy);

@@ -12,11 +12,10 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext)
 file(GLOB QMC_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp)
 # The layer is a shared library, like the system DLLs it stands for: the host program, the
 # plug-in module and the tests all talk to one instance of it (one window list, one clock).
-add_library(qmc_platform SHARED ${QMC_PLATFORM_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-set_target_properties(qmc_platform PROPERTIES OUTPUT_NAME qmcwin32)
+add_library(qmc_platform SHARED ${QMC_PLATFORM_SOURCES})
 target_include_directories(qmc_platform PUBLIC
   ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR})
-target_compile_options(qmc_platform PRIVATE -Wall -Wextra)
+target_compile_options(qmc_platform PRIVATE ${QMC_WARNINGS})
 target_link_libraries(qmc_platform PUBLIC
   PkgConfig::CAIRO PkgConfig::FONTCONFIG PkgConfig::FREETYPE PkgConfig::X11 PNG::PNG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
 

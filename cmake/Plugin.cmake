@@ -1,7 +1,4 @@
 # The plug-in module: everything linked in, only the two VST entry points exported.
-if(NOT EXISTS ${CMAKE_SOURCE_DIR}/vst/PluginModule.cpp)
-  return()
-endif()
 add_library(QuenMarzelController MODULE ${CMAKE_SOURCE_DIR}/vst/PluginModule.cpp)
 set_target_properties(QuenMarzelController PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden BUILD_RPATH "$ORIGIN")
 target_include_directories(QuenMarzelController PRIVATE ${CMAKE_SOURCE_DIR})

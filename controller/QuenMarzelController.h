@@ -8,9 +8,10 @@
 #include <windows.h>
 
 #include "controller/ParamCCHandler.h"
-
-struct DeviceParamRow;
 #include "vst/IEffectVST.h"
+
+class IGraphics;
+struct DeviceParamRow;
 
 class QuenMarzelController : public IEffectVST {
  public:
@@ -37,6 +38,9 @@ class QuenMarzelController : public IEffectVST {
   // Flips the window between topmost and normal stacking without moving it.
   void ToggleAlwaysOnTop(HWND window);
   bool IsAlwaysOnTop() const { return alwaysOnTop_; }
+
+  // The editor this controller builds, null while it has none.
+  IGraphics* Editor();
 
   // [editor thread] Runs a ControllerMenu::Command; the editor's main-menu button calls it
   // after its popup. Other numbers do nothing.

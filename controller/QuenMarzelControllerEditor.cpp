@@ -11,6 +11,8 @@
 #include "gui/win/CairoContextHolder.h"
 #include "gui/win/IGraphicsWin.h"
 
+IGraphics* QuenMarzelController::Editor() { return static_cast<IGraphics*>(GetEditor()); }
+
 void QuenMarzelController::BuildEditor() {
   auto owned = std::make_unique<IGraphicsWin>(this);
   IGraphicsWin* editor = owned.get();
@@ -21,6 +23,7 @@ void QuenMarzelController::BuildEditor() {
   resize->SetScaleOnDrag(true);
   SetEditorResize(resize);
   EditorLayout::LayOut(editor, this, EditorLayout::EditorTextStyle());
-  editor->AttachControl(std::make_unique<IBasicMainMenu>(this, ControllerMenu::Items()));
+  editor->AttachControl(std::make_unique<IBasicMainMenu>(
+      this, ControllerMenu::Items(), [this](int command) { RunMenuCommand(command); }));
   AttachEditor(editor);
 }

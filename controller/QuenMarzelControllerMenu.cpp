@@ -34,7 +34,7 @@ std::vector<IMainMenuItem> ControllerMenu::Items() {
 }
 
 void QuenMarzelController::RunMenuCommand(int command) {
-  IGraphics* editor = GetEditor();
+  IGraphics* editor = Editor();
   if (!editor) return;
   switch (command) {
     case ControllerMenu::kAlwaysOnTop: {

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <utility>
 
+#include "core/DrawContextHolder.h"
+#include "core/IEditorResize.h"
+#include "core/IEditorView.h"
 #include "core/TextCopy.h"
 #include "core/Trace.h"
-#include "gui/IEditorResize.h"
-#include "gui/IGraphics.h"
-#include "gui/win/DrawContextHolder.h"
 
 IEffectBase::IEffectBase(const IEffectSettings& settings)
     : uniqueId_(settings.uniqueId),
@@ -126,14 +126,11 @@ void IEffectBase::GetHostTimeSignature(int* numerator, int* denominator) {
   if (denominator) *denominator = 0;
 }
 
-void IEffectBase::AttachEditor(IGraphics* editor) {
+void IEffectBase::AttachEditor(IEditorView* editor) {
   if (!editor) return;
   ScopedLock lock(this);
   editor->CreateBackBuffer();
-  if (editorResize_) {
-    editorResize_->AttachToEditor();  // the grip appends itself as the editor's last control
-    editor->RenumberControls();
-  }
+  if (editorResize_) editorResize_->AttachToEditor();
   for (int i = 0; i < NumParams(); ++i) editor->ShowParameterValue(i, params_[static_cast<std::size_t>(i)].NormalizedValue(), true);
   if (drawContextHolder_) drawContextHolder_->BindToBackBuffer(editor);
 }
@@ -227,7 +224,7 @@ std::int32_t IEffectBase::DecimalVersion() const {
   return (version_ >> 16 & 0xffff) * 10000 + (version_ >> 8 & 0xff) * 100 + (version_ & 0xff);
 }
 
-void IEffectBase::SetEditor(std::unique_ptr<IGraphics> editor, std::unique_ptr<DrawContextHolder> holder) {
+void IEffectBase::SetEditor(std::unique_ptr<IEditorView> editor, std::unique_ptr<DrawContextHolder> holder) {
   editor_ = std::move(editor);
   drawContextHolder_ = std::move(holder);
 }

@@ -20,9 +20,9 @@
 #include "core/IPresetRecord.h"
 #include "core/IStateChunk.h"
 
-class IGraphics;
-class IEditorResize;
 class DrawContextHolder;
+class IEditorResize;
+class IEditorView;
 
 struct IChannelConfig {
   int inputs = 0;
@@ -95,7 +95,7 @@ class IEffectBase {
   virtual bool SendSysExToHost(const ISysExMessage& /*message*/) { return false; }
   virtual void PrepareForHost() {}
   // Takes the editor's back buffer, appends the resize grip and shows every value.
-  virtual void AttachEditor(IGraphics* editor);
+  virtual void AttachEditor(IEditorView* editor);
   virtual void SetLatencySamples(int samples) { latency_ = samples; }
   virtual bool SendMidiToHost(const IMidiMessage& /*message*/) { return false; }
   // [any thread, no lock needed] Sends the plug-in's own CC messages that wait in the queue
@@ -182,10 +182,10 @@ class IEffectBase {
   std::int32_t HostVersion() const { return hostVersion_; }
 
   // ---- Editor. The core owns the editor and the holder; the grip belongs to the editor.
-  IGraphics* GetEditor() { return editor_.get(); }
+  IEditorView* GetEditor() { return editor_.get(); }
   DrawContextHolder* GetDrawContextHolder() { return drawContextHolder_.get(); }
   // Takes both; any previous editor is deleted before any previous holder.
-  void SetEditor(std::unique_ptr<IGraphics> editor, std::unique_ptr<DrawContextHolder> holder);
+  void SetEditor(std::unique_ptr<IEditorView> editor, std::unique_ptr<DrawContextHolder> holder);
   IEditorResize* GetEditorResize() { return editorResize_; }
   void SetEditorResize(IEditorResize* resize) { editorResize_ = resize; }
 
@@ -247,7 +247,7 @@ class IEffectBase {
   std::unique_ptr<DrawContextHolder> drawContextHolder_;  // outlives the editor: see ~IEffectBase
   int firstRunCount_ = 0;
   int secondRunCount_ = 0;
-  std::unique_ptr<IGraphics> editor_;
+  std::unique_ptr<IEditorView> editor_;
   IEditorResize* editorResize_ = nullptr;
   std::vector<IEffectParam> params_;
   std::vector<std::unique_ptr<IPresetRecord>> presets_;

@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/IEditorResize.h"
 #include "core/IEffectBase.h"
 #include "core/TextCopy.h"
 #include "core/Trace.h"
-#include "gui/IEditorResize.h"
 
 namespace {
 constexpr const char* kUserPresetName = "user preset";

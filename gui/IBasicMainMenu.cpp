@@ -1,10 +1,10 @@
 // The main menu: the popup is built from the controller's item table, and the chosen item's
-// command goes to the controller.
+// command goes to the command runner it was given.
 #include "gui/IBasicMainMenu.h"
 
 #include <memory>
 
-#include "controller/QuenMarzelController.h"
+#include <utility>
 #include "gui/IGraphics.h"
 
 namespace {
@@ -40,15 +40,15 @@ const IMainMenuItem* FindChosenItem(const std::vector<IMainMenuItem>& items, IMe
 
 }  // namespace
 
-IBasicMainMenu::IBasicMainMenu(QuenMarzelController* controller, std::vector<IMainMenuItem> items)
-    : IBasicPopupMenu(controller), controller_(controller), items_(std::move(items)) {
+IBasicMainMenu::IBasicMainMenu(IEffectBase* plugin, std::vector<IMainMenuItem> items, CommandRunner runCommand)
+    : IBasicPopupMenu(plugin), items_(std::move(items)), runCommand_(std::move(runCommand)) {
   AppendItems(menu_, items_);
 }
 
 IBasicMainMenu::~IBasicMainMenu() = default;
 
 void IBasicMainMenu::RunAction() {
-  IGraphics* editor = controller_ != nullptr ? controller_->GetEditor() : nullptr;
+  IGraphics* editor = Editor();
   if (editor == nullptr) return;
   IMenuList* chosenList = editor->RunPopupMenu(&menu_, bounds_);
   if (chosenList == nullptr) return;  // dismissed
@@ -59,5 +59,5 @@ void IBasicMainMenu::RunAction() {
   // Commands may show dialogs and pace messages for a while: the plug-in lock is not held
   // meanwhile, so the host's audio keeps running.
   IGraphics::UnlockedScope unlocked(editor);
-  controller_->RunMenuCommand(item->command);
+  if (runCommand_) runCommand_(item->command);
 }

@@ -1,13 +1,15 @@
-// The "Main Menu" button: its action shows the controller's menu and runs the chosen command.
+// The "Main Menu" button: its action shows the menu built from an item table and hands the
+// chosen item's command to the command runner it was given.
 #pragma once
 
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "gui/IBasicPopupMenu.h"
 #include "gui/IMenuList.h"
 
-class QuenMarzelController;
+class IEffectBase;
 
 // One item of the main menu, in popup order. The popup is built from a list of these, so
 // positions are never kept by hand: a command is found by the item chosen, not by its place.
@@ -27,7 +29,11 @@ struct IMainMenuItem {
 
 class IBasicMainMenu : public IBasicPopupMenu {
  public:
-  IBasicMainMenu(QuenMarzelController* controller, std::vector<IMainMenuItem> items);
+  // [editor thread, editor lock not held] Runs a chosen item's command.
+  using CommandRunner = std::function<void(int command)>;
+
+  // Without a runner the chosen command goes nowhere.
+  IBasicMainMenu(IEffectBase* plugin, std::vector<IMainMenuItem> items, CommandRunner runCommand = {});
   ~IBasicMainMenu() override;
   // Shows the popup; a chosen item flips its check mark when it toggles, then its command
   // runs. A dismissed popup or an item without a command does nothing.
@@ -36,7 +42,7 @@ class IBasicMainMenu : public IBasicPopupMenu {
   IMenuList& Menu() { return menu_; }
 
  private:
-  QuenMarzelController* controller_;
   std::vector<IMainMenuItem> items_;
+  CommandRunner runCommand_;
   IMenuList menu_;
 };

@@ -95,7 +95,10 @@ void IControl::TakeAuxValueFromPlugin(int position, double value) {
   redrawPending_ = true;
 }
 
-IGraphics* IControl::Editor() const { return plugin_ != nullptr ? plugin_->GetEditor() : nullptr; }
+// The plug-in core holds its editor as an IEditorView; in this GUI that is always an IGraphics.
+IGraphics* IControl::Editor() const {
+  return plugin_ != nullptr ? static_cast<IGraphics*>(plugin_->GetEditor()) : nullptr;
+}
 
 void IControl::PromptForValue() {
   if (paramIndex_ < 0 || promptDisabled_ || plugin_ == nullptr) return;

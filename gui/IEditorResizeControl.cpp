@@ -77,7 +77,7 @@ void IEditorResizeControl::RestoreViewStateValue(int index, double value) {
   viewState_[static_cast<std::size_t>(index)].SetClamped(value);
 }
 
-IControl* IEditorResizeControl::AttachToEditor() {
+void IEditorResizeControl::AttachToEditor() {
   IControl* vertical =
       editor_->AttachControl(std::make_unique<VerticalResizing>(plugin_, editor_, options_.edgeStripThickness));
   editor_->RenumberControls();
@@ -137,7 +137,7 @@ IControl* IEditorResizeControl::AttachToEditor() {
   // Created by the plug-in before the editor had its controls, the grip goes to the editor
   // like every control: from here on the editor owns it.
   editor_->AttachControl(std::unique_ptr<IControl>(this));
-  return this;
+  editor_->RenumberControls();
 }
 
 void IEditorResizeControl::HideInLayout(IControl* control) {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "core/IEditorResize.h"
 #include "core/IEffectParam.h"
 #include "gui/GuiScaleFile.h"
 #include "gui/IControl.h"
-#include "gui/IEditorResize.h"
 #include "gui/ResizeLayout.h"
 
 class IGraphics;
@@ -71,14 +71,15 @@ class IEditorResizeControl : public IControl, public IEditorResize {
   bool NeedsDrawing() override;
 
   // IEditorResize
-  IControl* AttachToEditor() override;
+  void AttachToEditor() override;
   void RestoreOnEditorOpen() override;
   int ViewStateParamCount() const override { return kViewStateParamCount; }
   double ViewStateValue(int index) override;
   void RestoreViewStateValue(int index, double value) override;
   double CurrentScale() const override { return scale_; }
   bool IsCommitting() const override { return committing_; }
-  void FillCommitBackdrop(IGraphics* editor, const IBounds& area) override;
+  // What the draw pass paints over the whole editor while a fast resize commits.
+  void FillCommitBackdrop(IGraphics* editor, const IBounds& area);
 
   virtual void DrawCornerGrip(IGraphics* editor, const IBounds& area);
   virtual void OnGripRightClick();

@@ -6,11 +6,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/IEditorResize.h"
 #include "core/IEffectBase.h"
 #include "core/IEffectParam.h"
 #include "core/TruncateToInt.h"
 #include "gui/IControl.h"
-#include "gui/IEditorResize.h"
+#include "gui/IEditorResizeControl.h"
 #include "gui/IPanelControl.h"
 #include "raster/GFX_SysBitmap.h"
 
@@ -157,7 +158,7 @@ bool IGraphics::DrawDirtyControls(const IBounds& area) {
   IEditorResize* resize = plugin_ != nullptr ? plugin_->GetEditorResize() : nullptr;
   if (resize != nullptr && resize->IsCommitting()) {
     IBounds whole{0, 0, width_, height_};
-    resize->FillCommitBackdrop(this, whole);
+    if (auto* grip = dynamic_cast<IEditorResizeControl*>(resize)) grip->FillCommitBackdrop(this, whole);
     PresentArea(whole);
     return true;
   }
@@ -313,14 +314,14 @@ std::string IGraphics::FormatValueForEntry(const IEffectParam& param) {
 
 // ---- the editor lock on the window thread ----
 
-IGraphics::EditorLockScope::EditorLockScope(IGraphics* editor) : editor_(editor) {
-  editor_->controlsLock_.lock();
-  if (editor_->lockDepth_++ == 0) editor_->lockHolder_.store(std::this_thread::get_id());
+void IGraphics::EnterEditorLock() {
+  controlsLock_.lock();
+  if (lockDepth_++ == 0) lockHolder_.store(std::this_thread::get_id());
 }
 
-IGraphics::EditorLockScope::~EditorLockScope() {
-  if (--editor_->lockDepth_ == 0) editor_->lockHolder_.store(std::thread::id());
-  editor_->controlsLock_.unlock();
+void IGraphics::LeaveEditorLock() {
+  if (--lockDepth_ == 0) lockHolder_.store(std::thread::id());
+  controlsLock_.unlock();
 }
 
 IGraphics::UnlockedScope::UnlockedScope(IGraphics* editor)

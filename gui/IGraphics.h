@@ -1,8 +1,8 @@
 // The editor, independent of the windowing system: the ordered control list, the back buffer
 // the controls draw into, the dirty test and draw pass, event routing, the values travelling
 // between the plug-in and the controls, and the drawing primitives controls use.
-// SEAM: the plug-in core and the VST binding call only the members marked "core uses";
-// their names and signatures are fixed.
+// The plug-in core and the VST binding see it only as an IEditorView (core/IEditorView.h):
+// the members marked "core uses".
 //
 // Threads: event entries, the dirty test and the draw pass run on the editor window's thread
 // and hold the editor's own lock (EditorLockScope), never the plug-in lock, so the audio
@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/IEditorView.h"
 #include "gui/IGraphicsTypes.h"
 #include "gui/IMenuList.h"
 
@@ -33,7 +34,7 @@ class GFX_MemBitmap;
 
 enum IFileAction : int32_t { kFileOpen = 0, kFileSave = 1 };
 
-class IGraphics {
+class IGraphics : public IEditorView {
  public:
   static constexpr int kDefaultWidth = 410;
   static constexpr int kDefaultHeight = 485;
@@ -66,39 +67,39 @@ class IGraphics {
   virtual bool OpenWebPage(const char* address, const char* caption, const char* confirmation,
                            const char* failure) = 0;
   // core uses: effEditOpen. The parent is the host's window handle (HWND).
-  virtual void* AttachToParent(void* parentWindow) = 0;
+  void* AttachToParent(void* parentWindow) override = 0;
   // core uses: effEditClose.
-  virtual void DetachFromParent() = 0;
+  void DetachFromParent() override = 0;
   virtual void* NativeWindow() = 0;
   virtual void GetInsetWindowBounds(IBounds& bounds) = 0;
   virtual void GetTopWindowBounds(IBounds& bounds) = 0;
   virtual void GetWorkArea(IBounds& bounds) = 0;
   virtual bool ReadClipboardText(std::string& text) = 0;
-  virtual ~IGraphics();  // core uses: the plug-in core deletes its editor
+  ~IGraphics() override;  // core uses: the plug-in core deletes its editor
   virtual double GetScreenScale() = 0;
   virtual void SetCursorShape(ICursorShape shape);
   virtual void HideCursorForDrag();
   virtual void RestoreCursorAfterDrag();
   virtual GFX_MemBitmap* LoadImageResource(int resourceId, const char* fileName) = 0;
 
-  int Width() const { return width_; }    // core uses: effEditGetRect, AttachEditor
-  int Height() const { return height_; }  // core uses
+  int Width() const override { return width_; }    // core uses: effEditGetRect, AttachEditor
+  int Height() const override { return height_; }  // core uses
   int FrameRate() const { return frameRate_; }
   IEffectBase* Plugin() const { return plugin_; }
 
   // core uses: host automation and state restores hand values to the controls. [any thread;
   // never waits for the editor lock]
-  void ShowParameterValue(int index, double value, bool normalized);
+  void ShowParameterValue(int index, double value, bool normalized) override;
   // [editor thread, editor lock held] Hands the values left while the editor was busy to the
   // controls; the timer tick calls it.
   void ApplyWaitingValues();
   // Values for parameter indexes from kMaxWaitingValues on are shown only when the lock is free.
   static constexpr int kMaxWaitingValues = 128;
   // core uses: AttachEditor.
-  void CreateBackBuffer();
+  void CreateBackBuffer() override;
   // Appends a control, which the editor owns from now on; returns it, or null for null.
-  IControl* AttachControl(std::unique_ptr<IControl> control);  // core uses: appends the resize grip
-  void RenumberControls();                // core uses
+  IControl* AttachControl(std::unique_ptr<IControl> control);
+  void RenumberControls();
   void AttachBackgroundPanel();
   void MarkAllControlsDirty();
 
@@ -109,7 +110,7 @@ class IGraphics {
   // mode). False, and nothing moves, for an index out of range or a control not in the list.
   // The caller renumbers.
   bool MoveControlTo(int index, IControl* control);
-  GFX_SysBitmap* BackBuffer() const { return backBuffer_.get(); }
+  GFX_SysBitmap* BackBuffer() const override { return backBuffer_.get(); }  // core uses
   void SetHoverTracking(bool on) { hoverTracking_ = on; }
   bool HoverTracking() const { return hoverTracking_; }
   int CapturedIndex() const { return capturedIndex_; }
@@ -141,17 +142,10 @@ class IGraphics {
   bool DrawDirtyControls(const IBounds& area);
   int FindControlAt(int x, int y);
 
-  // Holds the editor lock on the window thread while controls are touched.
-  class EditorLockScope {
-   public:
-    explicit EditorLockScope(IGraphics* editor);
-    ~EditorLockScope();
-    EditorLockScope(const EditorLockScope&) = delete;
-    EditorLockScope& operator=(const EditorLockScope&) = delete;
-
-   private:
-    IGraphics* editor_;
-  };
+  // core uses: holds the editor lock on the window thread while controls are touched.
+  void EnterEditorLock() override;
+  void LeaveEditorLock() override;
+  using EditorLockScope = IEditorView::LockScope;
   // Lets go of every level of the editor lock this thread took through EditorLockScope, for
   // a host call, a modal loop or a window's end, and takes them back afterwards. A thread that
   // holds no level lets go of nothing.

@@ -110,7 +110,7 @@ void VOZSliderControl::OnPress(int x, int y, const IMouseFlags&) {
   pressY_ = y;
   if (!valueArea_.IsEmpty() && valueArea_.Contains(x, y)) {
     if (paramIndex_ >= 0 && !promptDisabled_ && plugin_ != nullptr) {
-      IGraphics* editor = plugin_->GetEditor();
+      IGraphics* editor = Editor();
       IEffectParam* param = plugin_->GetParam(paramIndex_);
       if (editor != nullptr) editor->PromptForParameter(this, param, &entryArea_);
       redrawPending_ = true;

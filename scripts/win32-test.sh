@@ -25,7 +25,7 @@ cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake
   -DQMC_TESTS=ON -DQMC_BENCH=OFF >/dev/null || fail "configuring $dir"
 cmake --build "$dir" -j"$jobs" >"$dir/build.log" 2>&1 ||
   { tail -n 40 "$dir/build.log" >&2; fail "building $dir"; }
-bash tests/win32/check-dll.sh "$dir/QuenMarzelController.dll" i386 || fail "DLL checks"
+bash scripts/check-dll.sh "$dir/QuenMarzelController.dll" i386 || fail "DLL checks"
 
 stage "Windows: 32-bit Wine"
 bash scripts/wine-setup.sh || fail "32-bit Wine could not be set up (see above)"
@@ -55,7 +55,7 @@ echo "   picture of the editor under Wine: $picture (scripts/refresh-pictures.sh
 stage "Windows: demo script, 32-bit host program against the Linux one"
 [[ -x build/qmhost && -f build/QuenMarzelController.so ]] ||
   fail "the native build (build/qmhost) is needed for the comparison; run scripts/test.sh"
-bash tests/win32/compare-demo.sh "$root/build/qmhost" "$root/build/QuenMarzelController.so" \
+bash scripts/compare-demo.sh "$root/build/qmhost" "$root/build/QuenMarzelController.so" \
   "$root/$dir/qmhost.exe" "$root/$dir/QuenMarzelController.dll" \
   "$root/scripts/demo.hostscript" || fail "the Windows demo run differs from the Linux one"
 

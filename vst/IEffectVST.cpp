@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/IEditorView.h"
 #include "core/TextCopy.h"
-#include "gui/IGraphics.h"
 
 namespace {
 struct HostPattern {
@@ -102,7 +102,7 @@ IEffectVST* IEffectVST::FromEffect(AEffect* effect) {
   return effect ? static_cast<IEffectVST*>(effect->object) : nullptr;
 }
 
-void IEffectVST::AttachEditor(IGraphics* editor) {
+void IEffectVST::AttachEditor(IEditorView* editor) {
   if (!editor) return;
   ScopedLock lock(this);
   IEffectBase::AttachEditor(editor);

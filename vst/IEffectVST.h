@@ -64,7 +64,7 @@ class IEffectVST : public IEffectBase {
   void ResizeEditorWindow(int width, int height) override;
   bool SendSysExToHost(const ISysExMessage& message) override;
   void PrepareForHost() override;
-  void AttachEditor(IGraphics* editor) override;
+  void AttachEditor(IEditorView* editor) override;
   void SetLatencySamples(int samples) override;
   // Incoming MIDI passes through here: kept for the next process call, which sends it with
   // its own delta frames; sent at once while no process call would (suspended or idle).

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <thread>
 
+#include "core/IEditorResize.h"
+#include "core/IEditorView.h"
 #include "core/TextCopy.h"
 #include "core/Trace.h"
-#include "gui/IEditorResize.h"
-#include "gui/IGraphics.h"
 #include "vst/IEffectVST.h"
 
 CallGate::CallGate(AEffect* effect) {
@@ -213,9 +213,9 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
 }
 
 VstIntPtr IEffectVST::DispatchEditor(VstInt32 opcode, void* ptr) {
-  IGraphics* editor = GetEditor();
+  IEditorView* editor = GetEditor();
   if (!editor) return 0;
-  IGraphics::EditorLockScope lock(editor);
+  IEditorView::LockScope lock(editor);
   switch (opcode) {
     case effEditGetRect:
       if (!ptr) return 0;

@@ -2,10 +2,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/DrawContextHolder.h"
+#include "core/IEditorView.h"
 #include "core/SampleConvert.h"
 #include "core/TextCopy.h"
-#include "gui/IGraphics.h"
-#include "gui/win/DrawContextHolder.h"
 #include "vst/IEffectVST.h"
 
 // ---- Callbacks of the effect record. [host threads; each is counted as in flight so that
@@ -188,7 +188,7 @@ bool IEffectVST::IsOfflineRender() {
 }
 
 void IEffectVST::ResizeEditorWindow(int width, int height) {
-  IGraphics* editor = GetEditor();
+  IEditorView* editor = GetEditor();
   if (!editor) return;
   editRect_.top = 0;
   editRect_.left = 0;

@@ -1,4 +1,5 @@
-// Builds one plug-in instance for a host; the exported entry points forward here.
+// Builds one plug-in instance for a host; the exported entry points forward here. The product
+// defines it (controller/PluginEntry.cpp), so the binding never names the product's class.
 #pragma once
 
 #include "vst/VstAbi.h"

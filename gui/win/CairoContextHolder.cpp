@@ -3,7 +3,7 @@
 
 #include <cairo.h>
 
-#include "gui/IGraphics.h"
+#include "core/IEditorView.h"
 #include "raster/GFX_SysBitmap.h"
 
 CairoContextHolder::CairoContextHolder(IEffectBase* plugin, HINSTANCE instance)
@@ -11,7 +11,7 @@ CairoContextHolder::CairoContextHolder(IEffectBase* plugin, HINSTANCE instance)
 
 CairoContextHolder::~CairoContextHolder() { ReleaseContextAndSurface(); }
 
-void CairoContextHolder::BindToBackBuffer(IGraphics* editor) {
+void CairoContextHolder::BindToBackBuffer(IEditorView* editor) {
   GFX_SysBitmap* buffer = editor != nullptr ? editor->BackBuffer() : nullptr;
   if (buffer == nullptr) return;
   ReleaseContextAndSurface();  // never leak an earlier binding

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "gui/win/DrawContextHolder.h"
+#include "core/DrawContextHolder.h"
 
 class IEffectBase;
 typedef struct _cairo_surface cairo_surface_t;
@@ -14,7 +14,7 @@ class CairoContextHolder : public DrawContextHolder {
  public:
   CairoContextHolder(IEffectBase* plugin, HINSTANCE instance);
   ~CairoContextHolder() override;
-  void BindToBackBuffer(IGraphics* editor) override;
+  void BindToBackBuffer(IEditorView* editor) override;
   bool HasSurfaceAndContext() const override;
   void ReleaseContextAndSurface() override;
 

@@ -4,16 +4,8 @@
 
 #include "win32_types.h"
 
-// Each group of the layer has its own header; a group that is not written yet is skipped.
-#if __has_include("win32_kernel.h")
+// Each group of the layer has its own header.
 #include "win32_kernel.h"
-#endif
-#if __has_include("win32_gdi.h")
 #include "win32_gdi.h"
-#endif
-#if __has_include("win32_user.h")
 #include "win32_user.h"
-#endif
-#if __has_include("win32_shell.h")
 #include "win32_shell.h"
-#endif

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "EditorFixture.h"
-#include "GuiTestDoubles.h"
+#include "gui/EditorFixture.h"
+#include "gui/GuiTestDoubles.h"
 #include "core/IEffectParam.h"
 #include "gui/FontCache.h"
 #include "gui/IBasicMainMenu.h"

@@ -1,6 +1,6 @@
 // Guards the handles the editor lends from the process: the host's unhandled-exception filter
 // comes back when the last editor closes.
-#include "EditorFixture.h"
+#include "gui/EditorFixture.h"
 
 namespace {
 

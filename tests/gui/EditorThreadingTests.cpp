@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "EditorFixture.h"
+#include "gui/EditorFixture.h"
 #include "core/IEffectParam.h"
 
 namespace {

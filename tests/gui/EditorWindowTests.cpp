@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "EditorFixture.h"
 #include "controller/ControllerMenu.h"
+#include "gui/EditorFixture.h"
 #include "core/IEffectParam.h"
 #include "gui/IBasicMainMenu.h"
 
@@ -184,7 +184,8 @@ TEST_F(EditorWindow, MainMenuFindsTheCommandOfASubmenuItemAndFlipsItsToggle) {
       {"Transmit Controller State", ControllerMenu::kTransmitState},
       {"Output", IMainMenuItem::kNoCommand, false,
        {{"Follow", IMainMenuItem::kNoCommand, true}, {"Send", ControllerMenu::kTransmitState}}}};
-  IBasicMainMenu menu(host_.Controller(), items);
+  QuenMarzelController* controller = host_.Controller();
+  IBasicMainMenu menu(controller, items, [controller](int command) { controller->RunMenuCommand(command); });
   IMenuList* submenu = menu.Menu().EntryAt(1)->submenu.get();
   ASSERT_NE(submenu, nullptr);
 

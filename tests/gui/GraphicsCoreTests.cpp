@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "GuiTestDoubles.h"
+#include "gui/GuiTestDoubles.h"
 #include "controller/QuenMarzelController.h"
 #include "core/IEffectParam.h"
 #include "gui/VOZSliderControl.h"
@@ -137,7 +137,7 @@ TEST(GraphicsCore, FormatsValuesForTheEntryBox) {
 TEST(GraphicsCore, PlainValuesAreClampedAndNormalisedForTheControls) {
   FakeHost host;
   host.Load();
-  IGraphics* editor = host.Controller()->GetEditor();
+  IGraphics* editor = host.Controller()->Editor();
   VOZSliderControl* drive = nullptr;
   for (int i = 0; i < editor->NumControls(); ++i)
     if (auto* s = dynamic_cast<VOZSliderControl*>(editor->GetControl(i)))

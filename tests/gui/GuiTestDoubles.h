@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/IEditorResize.h"
 #include "gui/IControl.h"
-#include "gui/IEditorResize.h"
 #include "gui/IGraphics.h"
 #include "raster/GFX_IFont.h"
 #include "raster/GFX_SysBitmap.h"
@@ -117,7 +117,7 @@ class RecordingControl : public IControl {
 class ScaleOnlyResize : public IEditorResize {
  public:
   double scale = 1.0;
-  IControl* AttachToEditor() override { return nullptr; }
+  void AttachToEditor() override {}
   void RestoreOnEditorOpen() override {}
   int ViewStateParamCount() const override { return 0; }
   double ViewStateValue(int) override { return 0.0; }

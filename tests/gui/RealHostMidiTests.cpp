@@ -6,8 +6,9 @@
 #include <map>
 #include <thread>
 
-#include "EditorFixture.h"
 #include "controller/ControllerMenu.h"
+#include "gui/EditorFixture.h"
+#include "gui/IBasicMainMenu.h"
 
 namespace {
 

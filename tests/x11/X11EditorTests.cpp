@@ -244,7 +244,7 @@ std::vector<DWORD> HeadlessPicture(const std::function<void(FakeHost&)>& state) 
   std::vector<DWORD> pixels;
   if (host.Dispatch(effEditOpen, 0, 0, frame) == 1) {
     QmcLayerAdvanceClock(8);
-    HWND editor = static_cast<HWND>(host.Controller()->GetEditor()->NativeWindow());
+    HWND editor = static_cast<HWND>(host.Controller()->Editor()->NativeWindow());
     int width = 0, height = 0;
     const DWORD* shown = QmcLayerWindowPixels(editor, &width, &height);
     for (int i = 0; shown != nullptr && i < width * height; ++i) pixels.push_back(shown[i] & 0xFFFFFF);

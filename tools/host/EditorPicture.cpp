@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#if __has_include("qmc_layer.h")
+#ifndef _WIN32  // the Linux layer's hooks
 #include "qmc_layer.h"
 
 namespace {

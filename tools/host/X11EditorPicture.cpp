@@ -2,7 +2,7 @@
 // and a picture of it taken from the X server.
 #include "tools/host/EditorPicture.h"
 
-#if !defined(_WIN32) && __has_include(<X11/Xlib.h>)
+#ifndef _WIN32
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

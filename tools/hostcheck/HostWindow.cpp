@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#if __has_include("qmc_layer.h")
+#ifndef _WIN32  // the Linux layer's hooks
 #include "qmc_layer.h"
 #define HOSTCHECK_LAYER 1
 #endif

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "EditorSession.h"
+#include "support/EditorSession.h"
 #include "controller/QuenMarzelController.h"
 #include "core/IEffectParam.h"
 #include "gui/IBasicMainMenu.h"

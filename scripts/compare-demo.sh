@@ -6,7 +6,7 @@
 set -euo pipefail
 linux_host="$1" linux_module="$2" win_host="$3" win_module="$4" script="$5"
 here="$(cd "$(dirname "$0")" && pwd)"
-runner="$here/../../scripts/wine-run.sh"
+runner="$here/wine-run.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

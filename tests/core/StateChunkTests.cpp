@@ -8,7 +8,7 @@
 
 #include "controller/ProductIdentity.h"
 #include "controller/QuenMarzelController.h"
-#include "gui/IEditorResize.h"
+#include "core/IEditorResize.h"
 #include "support/FakeHost.h"
 
 namespace {
@@ -18,7 +18,7 @@ class FakeEditorResize : public IEditorResize {
   FakeEditorResize() {
     for (int i = 0; i < 7; ++i) params[i].DefineContinuous("view", "", "", 1.0 + i, 0, 100, 0.01, 1);
   }
-  IControl* AttachToEditor() override { return nullptr; }
+  void AttachToEditor() override {}
   void RestoreOnEditorOpen() override {}
   int ViewStateParamCount() const override { return 7; }
   double ViewStateValue(int index) override { return index >= 0 && index < 7 ? params[index].Value() : 0.0; }

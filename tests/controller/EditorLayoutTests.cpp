@@ -1,7 +1,7 @@
 // Guards the generated layout: row positions, column wrapping and the measured widths.
 #include <gtest/gtest.h>
 
-#include "GuiTestDoubles.h"
+#include "gui/GuiTestDoubles.h"
 #include "controller/EditorLayout.h"
 #include "controller/QuenMarzelController.h"
 #include "gui/LineBreakControl.h"

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "gui/IniDocument.h"
 
 namespace {

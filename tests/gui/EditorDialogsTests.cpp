@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "EditorSession.h"
+#include "support/EditorSession.h"
 #include "gui/DialogText.h"
 #include "gui/IGraphicsTypes.h"
 #include "gui/win/IGraphicsWin.h"

@@ -2,17 +2,12 @@
 // SEAM: the plug-in core and the VST binding call only the members marked "core uses".
 #pragma once
 
-#include "raster/IBounds.h"
-
-class IControl;
-class IGraphics;
-
 class IEditorResize {
  public:
   virtual ~IEditorResize() = default;
-  // core uses: AttachEditor. Appends the grip as the editor's last control, which the editor
-  // owns from then on, and returns it (null when there is none).
-  virtual IControl* AttachToEditor() = 0;
+  // core uses: AttachEditor, after the editor's back buffer exists. The grip appends itself
+  // as its editor's last control.
+  virtual void AttachToEditor() = 0;
   // core uses: effEditOpen.
   virtual void RestoreOnEditorOpen() = 0;
   // core uses: the state chunk stores these values after the counts (7 in this product).
@@ -25,8 +20,7 @@ class IEditorResize {
   virtual void RestoreViewStateValue(int index, double value) = 0;
 
   // editor uses: the dirty test scales design rectangles by the current scale; while a fast
-  // resize commits, the draw pass paints only this backdrop over the whole editor.
+  // resize commits, the draw pass paints only the grip's backdrop over the whole editor.
   virtual double CurrentScale() const { return 1.0; }
   virtual bool IsCommitting() const { return false; }
-  virtual void FillCommitBackdrop(IGraphics* /*editor*/, const IBounds& /*area*/) {}
 };

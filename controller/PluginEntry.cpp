@@ -1,3 +1,4 @@
+// The product's instance factory behind the binding's exported entry points.
 #include "vst/PluginEntry.h"
 
 #include <mutex>

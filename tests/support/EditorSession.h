@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/FakeHost.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 class IEditorResizeControl;
 class IGraphicsWin;

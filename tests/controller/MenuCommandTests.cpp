@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "EditorSession.h"
 #include "controller/ControllerMenu.h"
+#include "support/EditorSession.h"
 #include "controller/QuenMarzelController.h"
 #include "core/IEffectParam.h"
 #include "gui/win/IGraphicsWin.h"

@@ -1,4 +1,4 @@
-#include "EditorSession.h"
+#include "support/EditorSession.h"
 
 #include <cstdlib>
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "TempFolder.h"
 #include "core/TruncateToInt.h"
+#include "support/TempFolder.h"
 #include "gui/GuiScaleFile.h"
 #include "gui/ResizeLayout.h"
 

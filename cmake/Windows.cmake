@@ -41,9 +41,9 @@ ExternalProject_Add(qmc_native_knob_strip
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON)
 
-# The knob strip as resource type "PNG", id 101.
+# The knob strip as resource type "PNG", id QMC_KNOB_STRIP_RESOURCE_ID.
 set(QMC_WIN32_RC ${CMAKE_BINARY_DIR}/generated/KnobStrip.rc)
-configure_file(${CMAKE_SOURCE_DIR}/win32/KnobStrip.rc.in ${QMC_WIN32_RC} @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/KnobStrip.rc.in ${QMC_WIN32_RC} @ONLY)
 set_source_files_properties(${QMC_WIN32_RC} PROPERTIES OBJECT_DEPENDS ${QMC_WIN32_KNOB_PNG})
 
 # The module links the plug-in statically, carries the resources and exports the two entry
@@ -57,12 +57,12 @@ function(qmc_win32_link_plugin target)
   endif()
   add_custom_command(OUTPUT ${def}
     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DARCHIVE=${QMC_WIN32_CAIRO} -DPREFIX=${prefix}
-            -DTEMPLATE=${CMAKE_SOURCE_DIR}/win32/QuenMarzelController.def.in -DOUTPUT=${def}
-            -P ${CMAKE_SOURCE_DIR}/win32/MakeExports.cmake
-    DEPENDS ${QMC_WIN32_CAIRO} ${CMAKE_SOURCE_DIR}/win32/QuenMarzelController.def.in
-            ${CMAKE_SOURCE_DIR}/win32/MakeExports.cmake
+            -DTEMPLATE=${CMAKE_SOURCE_DIR}/packaging/QuenMarzelController.def.in -DOUTPUT=${def}
+            -P ${CMAKE_SOURCE_DIR}/packaging/MakeExports.cmake
+    DEPENDS ${QMC_WIN32_CAIRO} ${CMAKE_SOURCE_DIR}/packaging/QuenMarzelController.def.in
+            ${CMAKE_SOURCE_DIR}/packaging/MakeExports.cmake
     COMMENT "Listing the module's exports")
-  target_sources(${target} PRIVATE ${def} ${CMAKE_SOURCE_DIR}/win32/QuenMarzelController.rc)
+  target_sources(${target} PRIVATE ${def} ${CMAKE_SOURCE_DIR}/packaging/QuenMarzelController.rc)
   target_link_libraries(${target} PRIVATE
     -Wl,--whole-archive qmc_plugin -Wl,--no-whole-archive qmc_raster ${QMC_SYSTEM_LIBS}
     -Wl,--no-undefined)
@@ -72,11 +72,9 @@ endfunction()
 # program carry the resources (the Linux layer gives them to every program that links the raster
 # library), so resource lookups in the running module behave alike on both targets.
 function(qmc_win32_finish)
-  if(TARGET QuenMarzelController)
-    qmc_win32_link_plugin(QuenMarzelController)
-    qmc_win32_add_resources(QuenMarzelController)
-  endif()
-  if(IS_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  qmc_win32_link_plugin(QuenMarzelController)
+  qmc_win32_add_resources(QuenMarzelController)
+  if(QMC_TESTS)
     get_property(test_targets DIRECTORY ${CMAKE_SOURCE_DIR}/tests PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${test_targets})
       get_target_property(type ${target} TYPE)

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Prints which folders the files of each folder include (from -> to, with the number of
+# #include lines), then checks every edge against the allowed directions below and the
+# whole graph for cycles. Exits 1 on a forbidden edge or a cycle, 0 otherwise.
+# Usage: scripts/include-graph.sh [source-dir]   (default: the repository holding this script)
+set -euo pipefail
+
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root"
+
+# The folders of the tree, from the top down, and the folders each may include besides itself.
+# gui/win/ counts as gui/. The lowest folders (raster/, platform/) include none of the others.
+# tools/: the host programs know the plug-in only through the VST records; qmctl reads and
+# writes saved states with the product's own code, so tools/ may reach down to controller/.
+declare -A allowed=(
+  [tools]="controller vst gui core raster"
+  [tests]="tools controller vst gui core raster platform"
+  [bench]="tests controller vst gui core raster platform"
+  [fuzz]="tools tests controller vst gui core raster platform"
+  [controller]="vst gui core raster"
+  [vst]="core"
+  [gui]="core raster"
+  [core]="raster"
+  [raster]=""
+  [platform]=""
+)
+folders="${!allowed[*]}"
+folder_pattern=$(tr ' ' '|' <<<"$folders")
+
+edges=$(
+  for from in $folders; do
+    [ -d "$from" ] || continue
+    grep -rhoE --include='*.h' --include='*.cpp' --include='*.in' \
+         "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($folder_pattern)/" "$from" |
+      sed -E "s/.*[<\"]([a-z0-9_]+)\/.*/\1/" |
+      { grep -vx "$from" || true; } |
+      sed "s/^/$from /"
+  done | sort | uniq -c | awk '{print $2, $3, $1}'
+)
+
+status=0
+echo "Include graph between folders (from -> to: #include lines):"
+while read -r from to count; do
+  [ -n "$from" ] || continue
+  verdict=""
+  if ! grep -qw -- "$to" <<<"${allowed[$from]}"; then
+    verdict="   <- not allowed: $from/ may include only: ${allowed[$from]:-nothing}"
+    status=1
+  fi
+  printf '  %-10s -> %-10s %4d%s\n' "$from" "$to" "$count" "$verdict"
+done <<<"$edges"
+
+# A cycle shows as a loop in the topological sort, whatever the allowed table says.
+loops=$(cut -d' ' -f1,2 <<<"$edges" | tsort 2>&1 >/dev/null || true)
+if [ -n "$loops" ]; then
+  echo "Cycle between folders:"
+  sed 's/^/  /' <<<"$loops"
+  status=1
+fi
+
+if [ "$status" -eq 0 ]; then
+  echo "No forbidden edge and no cycle."
+else
+  echo "FAILED: the folders must include each other in one direction only (see the table in $0)." >&2
+fi
+exit "$status"
