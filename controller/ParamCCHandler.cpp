@@ -1,7 +1,5 @@
 #include "controller/ParamCCHandler.h"
 
-#include <cstring>
-
 #include "controller/QuenMarzelController.h"
 #include "core/TextCopy.h"
 
@@ -30,19 +28,12 @@ void ParamCCHandler::SendCC(IParamChangeSource source) {
   }
   if (ccNumber_ <= 0) return;
 
-  int channel = 1;
-  for (int i = 0; i < controller_->NumParams(); ++i) {
-    const IEffectParam* candidate = controller_->GetParam(i);
-    if (std::strcmp(candidate->Name(), QuenMarzelController::kChannelParamName) == 0) {
-      channel = TruncateToInt(candidate->Value());
-      break;
-    }
-  }
+  const int channel = controller_->UnitChannel();
   IMidiMessage message;
   message.offset = 0;
   // Data bytes carry the low 8 bits; the table keeps every number inside 0..127.
   message.status = static_cast<std::uint8_t>(kStatusControlChange + (channel - 1));
   message.data1 = static_cast<std::uint8_t>(ccNumber_);
   message.data2 = static_cast<std::uint8_t>(TruncateToInt(ccValue_));
-  controller_->QueueControlChange(message);
+  controller_->QueueUnitMessage(message);
 }

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "controller/CCEchoFilter.h"
+#include "controller/MidiOutputChoice.h"
 #include "controller/ParamCCHandler.h"
 #include "vst/IEffectVST.h"
 
@@ -34,6 +36,25 @@ class QuenMarzelController : public IEffectVST {
   // [plug-in lock held] A restored chunk queues the whole state once, in table order.
   void OnStateRestored() override;
 
+  // Incoming MIDI passes through unchanged. With "Follow the Unit" on, a CC message on the
+  // unit's channel whose number belongs to a device parameter also sets that parameter (a
+  // list: the item with the nearest CC value; a number: the value), shows it in the editor and
+  // tells the host at the next block boundary. Nothing is sent back: neither the followed
+  // change nor the host's answer to it, and the plug-in's own messages coming back are
+  // recognised and ignored. [audio thread, plug-in lock held]
+  void HandleIncomingMidi(const IMidiMessage& message) override;
+  // [audio thread, plug-in lock held] Tells the host of each followed change, once per
+  // parameter.
+  void OnBlockBoundary() override;
+  // [editor thread] Shows a waiting MIDI output notice, once.
+  void OnEditorTimer() override;
+  // [plug-in lock held] Queues one of the controller's own CC messages for the unit.
+  void QueueUnitMessage(const IMidiMessage& message);
+  // The "MIDI Channel" parameter's value, 1 to 16. [plug-in lock held]
+  int UnitChannel();
+
+  MidiOutputChoice& MidiOutput() { return midiOutput_; }
+
   // Flips the window between topmost and normal stacking without moving it.
   void ToggleAlwaysOnTop(HWND window);
   bool IsAlwaysOnTop() const { return alwaysOnTop_; }
@@ -60,7 +81,28 @@ class QuenMarzelController : public IEffectVST {
   // [takes the plug-in lock] The queueing part of TransmitState.
   void QueueState(bool resetToDefaults);
 
+  // [editor thread] The "MIDI Output" submenu's commands, by position in the submenu.
+  void RunMidiOutputCommand(int position);
+  // The plug-in lock held: the parameter a followed message sets, when it sets any.
+  void FollowUnitMessage(const IMidiMessage& message);
+  static double FollowedValue(const ParamCCHandler& handler, int ccValue);
+  void PrepareFollowing();
+  // Reads MidiOutput.ini from the folder of GuiScale.ini and applies it.
+  void LoadMidiOutputSettings();
+
   std::map<int, std::unique_ptr<ParamCCHandler>> handlers_;
   int nextParamIndex_ = 0;
   bool alwaysOnTop_ = false;
+
+  // Following the unit. Sized at construction, so the audio thread never allocates: the
+  // parameter of each CC number (-1 none), the parameters waiting to be told to the host, and
+  // per parameter the value following set last (the host's echo of it is not sent on).
+  static constexpr int kCCNumbers = 128;
+  int paramOfCC_[kCCNumbers];
+  std::vector<int> automationWaiting_;
+  std::vector<char> automationQueued_;
+  std::vector<char> followed_;
+  std::vector<double> followedValue_;
+  CCEchoFilter echoes_;
+  MidiOutputChoice midiOutput_{this};  // last: its sender stops before the rest goes
 };
