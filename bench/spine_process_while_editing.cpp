@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "controller/ControllerMenu.h"
 #include "controller/QuenMarzelController.h"
-#include "gui/IBasicMainMenu.h"
 #include "gui/IEditorResizeControl.h"
 #include "gui/IGraphics.h"
 #include "platform/include/qmc_layer.h"
@@ -112,7 +112,7 @@ void WorkTheEditor(QuenMarzelController* controller, HWND editorWindow, const st
       editor->MarkAllControlsDirty();
     }
     if (tick % 10 == 0) {
-      controller->RunMenuCommand(tick % 20 == 0 ? IBasicMainMenu::kTransmitState : IBasicMainMenu::kInitState);
+      controller->RunMenuCommand(tick % 20 == 0 ? ControllerMenu::kTransmitState : ControllerMenu::kInitState);
     }
     QmcLayerAdvanceClock(kTimerTickMs);  // the timer tick: the repaint, presented
   }

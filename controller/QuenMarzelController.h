@@ -59,9 +59,9 @@ class QuenMarzelController : public IEffectVST {
   void ToggleAlwaysOnTop(HWND window);
   bool IsAlwaysOnTop() const { return alwaysOnTop_; }
 
-  // [editor thread] Runs the main menu's command at the chosen item position; the editor's
-  // main-menu button calls it after its popup.
-  void RunMenuCommand(int position);
+  // [editor thread] Runs a ControllerMenu::Command; the editor's main-menu button calls it
+  // after its popup. Other numbers do nothing.
+  void RunMenuCommand(int command);
 
   // Null for spacers, unconfigured records and indexes out of range.
   const ParamCCHandler* HandlerAt(int index) const;

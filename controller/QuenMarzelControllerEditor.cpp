@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "controller/ControllerMenu.h"
 #include "controller/EditorLayout.h"
 #include "controller/QuenMarzelController.h"
 #include "gui/IBasicMainMenu.h"
@@ -20,6 +21,6 @@ void QuenMarzelController::BuildEditor() {
   resize->SetScaleOnDrag(true);
   SetEditorResize(resize);
   EditorLayout::LayOut(editor, this, EditorLayout::EditorTextStyle());
-  editor->AttachControl(new IBasicMainMenu(this));
+  editor->AttachControl(new IBasicMainMenu(this, ControllerMenu::Items()));
   AttachEditor(editor);
 }

@@ -3,10 +3,9 @@
 
 #include <string>
 
+#include "controller/ControllerMenu.h"
 #include "controller/ProductIdentity.h"
 #include "controller/QuenMarzelController.h"
-#include "gui/IBasicMainMenu.h"
-#include "gui/IControl.h"
 #include "gui/IGraphics.h"
 #include "gui/win/IGraphicsWin.h"
 
@@ -15,30 +14,40 @@ namespace {
 const char kStateFileExtension[] = "fxp";
 const char kLoadFailedCaption[] = "Load Controller State";
 
-IBasicMainMenu* FindMainMenu(IGraphics* editor) {
-  for (int i = 0; i < editor->NumControls(); ++i) {
-    if (auto* menu = dynamic_cast<IBasicMainMenu*>(editor->GetControl(i))) return menu;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
-void QuenMarzelController::RunMenuCommand(int position) {
+std::vector<IMainMenuItem> ControllerMenu::Items() {
+  return {
+      {"Always on top", kAlwaysOnTop, true},
+      IMainMenuItem::Separator(),
+      {"Init Controller State", kInitState},
+      {"Load Controller State", kLoadState},
+      {"Save Controller State", kSaveState},
+      IMainMenuItem::Separator(),
+      {"Transmit Controller State", kTransmitState},
+      IMainMenuItem::Separator(),
+      {"&Preferences..."},  // shown and choosable; does nothing
+      {"&Quit"},            // likewise
+      IMainMenuItem::Separator(),
+      {"&About", kAbout},
+  };
+}
+
+void QuenMarzelController::RunMenuCommand(int command) {
   IGraphics* editor = GetEditor();
   if (!editor) return;
-  switch (position) {
-    case IBasicMainMenu::kAlwaysOnTop: {
-      if (IBasicMainMenu* menu = FindMainMenu(editor)) menu->Menu().SetChecked(0, !menu->Menu().IsChecked(0));
+  switch (command) {
+    case ControllerMenu::kAlwaysOnTop: {
+      // The menu has already flipped the item's check mark.
       auto* window = dynamic_cast<IGraphicsWin*>(editor);
       ToggleAlwaysOnTop(window ? window->TopWindow() : nullptr);
       break;
     }
-    case IBasicMainMenu::kInitState:
+    case ControllerMenu::kInitState:
       TransmitState(true);
       AnnounceAllParameters();  // the sliders and the host show the defaults too
       break;
-    case IBasicMainMenu::kLoadState: {
+    case ControllerMenu::kLoadState: {
       std::string fileName;
       std::string folder;
       editor->AskForFile(fileName, kFileOpen, folder, kStateFileExtension);
@@ -56,23 +65,23 @@ void QuenMarzelController::RunMenuCommand(int position) {
       TransmitState(false);
       break;
     }
-    case IBasicMainMenu::kSaveState: {
+    case ControllerMenu::kSaveState: {
       std::string fileName;
       std::string folder;
       editor->AskForFile(fileName, kFileSave, folder, kStateFileExtension);
       if (!fileName.empty()) SaveStateToFile(fileName.c_str());
       break;
     }
-    case IBasicMainMenu::kTransmitState:
+    case ControllerMenu::kTransmitState:
       TransmitState(false);
       break;
-    case IBasicMainMenu::kAbout: {
+    case ControllerMenu::kAbout: {
       const std::string text =
           std::string(ProductIdentity::kEffectName) + "\n\nVersion:\t\t" + ProductIdentity::kVersionText;
       editor->ShowMessageBox(text.c_str(), ProductIdentity::kEffectName, MB_TOPMOST);
       break;
     }
-    default:  // separators, "&Preferences..." and "&Quit" do nothing
+    default:
       break;
   }
 }

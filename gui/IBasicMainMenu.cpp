@@ -1,23 +1,46 @@
-// The main menu's twelve items; the chosen position goes to the controller.
+// The main menu: the popup is built from the controller's item table, and the chosen item's
+// command goes to the controller.
 #include "gui/IBasicMainMenu.h"
 
 #include "controller/QuenMarzelController.h"
 #include "gui/IGraphics.h"
 
-IBasicMainMenu::IBasicMainMenu(QuenMarzelController* controller)
-    : IBasicPopupMenu(controller), controller_(controller) {
-  menu_.Append("Always on top");
-  menu_.AppendSeparator();
-  menu_.Append("Init Controller State");
-  menu_.Append("Load Controller State");
-  menu_.Append("Save Controller State");
-  menu_.AppendSeparator();
-  menu_.Append("Transmit Controller State");
-  menu_.AppendSeparator();
-  menu_.Append("&Preferences...");
-  menu_.Append("&Quit");
-  menu_.AppendSeparator();
-  menu_.Append("&About");
+namespace {
+
+void AppendItems(IMenuList& menu, const std::vector<IMainMenuItem>& items) {
+  for (const IMainMenuItem& item : items) {
+    if (item.label == nullptr) {
+      menu.AppendSeparator();
+      continue;
+    }
+    IMenuEntry* entry = menu.Append(item.label);
+    if (!item.submenu.empty()) {
+      entry->submenu = new IMenuList();  // owned by the entry
+      AppendItems(*entry->submenu, item.submenu);
+    }
+  }
+}
+
+// The item the popup reported: `chosenList` is the menu or one of its submenus, at any depth.
+const IMainMenuItem* FindChosenItem(const std::vector<IMainMenuItem>& items, IMenuList* list, IMenuList* chosenList) {
+  if (list == chosenList) {
+    const int position = list->chosen;
+    if (position < 0 || position >= static_cast<int>(items.size())) return nullptr;
+    return &items[position];
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].submenu.empty()) continue;
+    IMenuList* submenu = list->EntryAt(static_cast<int>(i))->submenu;
+    if (const IMainMenuItem* found = FindChosenItem(items[i].submenu, submenu, chosenList)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+IBasicMainMenu::IBasicMainMenu(QuenMarzelController* controller, std::vector<IMainMenuItem> items)
+    : IBasicPopupMenu(controller), controller_(controller), items_(std::move(items)) {
+  AppendItems(menu_, items_);
 }
 
 IBasicMainMenu::~IBasicMainMenu() = default;
@@ -25,9 +48,14 @@ IBasicMainMenu::~IBasicMainMenu() = default;
 void IBasicMainMenu::RunAction() {
   IGraphics* editor = controller_ != nullptr ? controller_->GetEditor() : nullptr;
   if (editor == nullptr) return;
-  if (editor->RunPopupMenu(&menu_, bounds_) != &menu_) return;  // dismissed
+  IMenuList* chosenList = editor->RunPopupMenu(&menu_, bounds_);
+  if (chosenList == nullptr) return;  // dismissed
+  const IMainMenuItem* item = FindChosenItem(items_, &menu_, chosenList);
+  if (item == nullptr) return;  // another menu's choice
+  if (item->toggles) chosenList->SetChecked(chosenList->chosen, !chosenList->IsChecked(chosenList->chosen));
+  if (item->command == IMainMenuItem::kNoCommand) return;
   // Commands may show dialogs and pace messages for a while: the plug-in lock is not held
   // meanwhile, so the host's audio keeps running.
   IGraphics::UnlockedScope unlocked(editor);
-  controller_->RunMenuCommand(menu_.chosen);
+  controller_->RunMenuCommand(item->command);
 }

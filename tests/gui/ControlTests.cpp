@@ -165,7 +165,7 @@ TEST_F(ControlTest, MenuButtonBoundsFollowItsMeasuredCaption) {
     // The caption's style resolves through the font cache: a sized font stands in for it.
     FontCache::Instance().Insert(c.size, 0, kStyleBold, "Georgia", font);
     TestEditor editor;
-    IBasicMainMenu button(plugin_);
+    IBasicMainMenu button(plugin_, {});
     button.ApplyScale(c.scale);
     button.Paint(&editor);
     const IBounds b = button.Bounds();

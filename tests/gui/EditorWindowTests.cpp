@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "EditorFixture.h"
+#include "controller/ControllerMenu.h"
 #include "core/IEffectParam.h"
 #include "gui/IBasicMainMenu.h"
 
@@ -175,6 +176,28 @@ TEST_F(EditorWindow, MainMenuButtonShowsTheTwelveItemsBelowItself) {
   ClientToScreen(window_, &corner);
   EXPECT_EQ(QmcLayerLastPopupPosition().y, corner.y);
   EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(EditorWindow, MainMenuFindsTheCommandOfASubmenuItemAndFlipsItsToggle) {
+  OpenEditor();
+  const std::vector<IMainMenuItem> items = {
+      {"Transmit Controller State", ControllerMenu::kTransmitState},
+      {"Output", IMainMenuItem::kNoCommand, false,
+       {{"Follow", IMainMenuItem::kNoCommand, true}, {"Send", ControllerMenu::kTransmitState}}}};
+  IBasicMainMenu menu(host_.Controller(), items);
+  IMenuList* submenu = menu.Menu().EntryAt(1)->submenu;
+  ASSERT_NE(submenu, nullptr);
+
+  QmcLayerScriptMenuChoice(2);  // native ids run on into the submenu: "Follow"
+  menu.RunAction();
+  EXPECT_TRUE(submenu->IsChecked(0));
+  EXPECT_FALSE(menu.Menu().IsChecked(0));
+  EXPECT_TRUE(Sent().empty());
+
+  QmcLayerScriptMenuChoice(3);  // "Send"
+  menu.RunAction();
+  EXPECT_EQ(Sent().size(), 24u);
+  EXPECT_TRUE(submenu->IsChecked(0));
 }
 
 TEST_F(EditorWindow, KeysTheEditorDoesNotTakeGoToTheHostWindow) {

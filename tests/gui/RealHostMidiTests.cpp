@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "EditorFixture.h"
-#include "gui/IBasicMainMenu.h"
+#include "controller/ControllerMenu.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST_F(RealHostMidi, DragAndTransmitArriveInsideProcessCallsOneMillisecondApart)
   const int finalDrive = static_cast<int>(host_.Controller()->GetParam(6)->Value());
   // Transmit returns at once: its messages wait in the queue, not in this thread.
   const auto start = std::chrono::steady_clock::now();
-  host_.Controller()->RunMenuCommand(IBasicMainMenu::kTransmitState);
+  host_.Controller()->RunMenuCommand(ControllerMenu::kTransmitState);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
   StopAudioWhenDrained();
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "controller/ControllerMenu.h"
 #include "controller/ProductIdentity.h"
 #include "controller/QuenMarzelController.h"
 #include "gui/IBasicMainMenu.h"
@@ -24,6 +25,14 @@ IBasicMainMenu* MainMenu(IGraphics* editor) {
     if (auto* menu = dynamic_cast<IBasicMainMenu*>(editor->GetControl(i))) return menu;
   }
   return nullptr;
+}
+
+int MenuPosition(int command) {
+  const std::vector<IMainMenuItem> items = ControllerMenu::Items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].label != nullptr && items[i].command == command) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 }  // namespace
@@ -90,7 +99,8 @@ void EditorSession::CloseEditor() {
   open_ = false;
 }
 
-void EditorSession::ChooseMenuItem(int position) {
+void EditorSession::ChooseMenuItem(int command) {
+  const int position = MenuPosition(command);
   IBasicMainMenu* menu = MainMenu(Editor());
   const IBounds button = menu->Bounds();
   const int x = (button.left + button.right) / 2;

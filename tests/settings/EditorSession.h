@@ -43,8 +43,8 @@ class EditorSession {
 
   void OpenEditor();
   void CloseEditor();
-  // Presses the "Main Menu" button and picks the item at a popup position.
-  void ChooseMenuItem(int position);
+  // Presses the "Main Menu" button and picks the top-level item of a ControllerMenu::Command.
+  void ChooseMenuItem(int command);
   // Drags the corner grip from its centre to (x, y) in editor pixels, as a mouse would.
   void DragGripTo(int x, int y);
   void DoubleClickGrip();

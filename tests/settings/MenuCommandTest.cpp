@@ -6,9 +6,9 @@
 #include <string>
 
 #include "EditorSession.h"
+#include "controller/ControllerMenu.h"
 #include "controller/QuenMarzelController.h"
 #include "core/IEffectParam.h"
-#include "gui/IBasicMainMenu.h"
 #include "gui/win/IGraphicsWin.h"
 #include "platform/include/qmc_layer.h"
 
@@ -37,17 +37,17 @@ class MenuCommandTest : public ::testing::Test {
 
 TEST_F(MenuCommandTest, AlwaysOnTopTogglesTheTopWindowAndItsCheckMark) {
   EditorSession session;
-  session.ChooseMenuItem(IBasicMainMenu::kAlwaysOnTop);
+  session.ChooseMenuItem(ControllerMenu::kAlwaysOnTop);
   EXPECT_TRUE(session.Controller()->IsAlwaysOnTop());
   EXPECT_TRUE(QmcLayerIsTopmost(session.TopWindow()));
   EXPECT_FALSE(QmcLayerIsTopmost(session.EditorWindow()));
 
-  session.ChooseMenuItem(IBasicMainMenu::kAlwaysOnTop);  // the popup shows the mark set
+  session.ChooseMenuItem(ControllerMenu::kAlwaysOnTop);  // the popup shows the mark set
   EXPECT_NE(PopupText().find("Always on top [checked]"), std::string::npos) << PopupText();
   EXPECT_FALSE(session.Controller()->IsAlwaysOnTop());
   EXPECT_FALSE(QmcLayerIsTopmost(session.TopWindow()));
 
-  session.ChooseMenuItem(IBasicMainMenu::kTransmitState);
+  session.ChooseMenuItem(ControllerMenu::kTransmitState);
   EXPECT_EQ(PopupText().find("[checked]"), std::string::npos) << PopupText();
   RECT where{};
   GetWindowRect(session.TopWindow(), &where);
@@ -63,12 +63,12 @@ TEST_F(MenuCommandTest, InitAndTransmitSendEveryHandledParameter) {
   controller->GetParam(channel)->SetValue(3);  // unit channel 3: status 0xB2
 
   session.Host().ClearRecords();
-  session.ChooseMenuItem(IBasicMainMenu::kTransmitState);
+  session.ChooseMenuItem(ControllerMenu::kTransmitState);
   ASSERT_EQ(session.Host().Midi().size(), static_cast<std::size_t>(kHandledParams));
   for (const auto& bytes : session.Host().MidiBytes()) EXPECT_EQ(bytes[0], 0xB2);
 
   session.Host().ClearRecords();
-  session.ChooseMenuItem(IBasicMainMenu::kInitState);
+  session.ChooseMenuItem(ControllerMenu::kInitState);
   ASSERT_EQ(session.Host().Midi().size(), static_cast<std::size_t>(kHandledParams));
   EXPECT_DOUBLE_EQ(controller->GetParam(channel)->Value(), controller->GetParam(channel)->DefaultValue());
 }
@@ -85,7 +85,7 @@ TEST_F(MenuCommandTest, SaveThenLoadRestoresEveryValueAndTransmitsIt) {
   ASSERT_TRUE(controller->SaveStateToFile(reference.c_str()));
 
   QmcLayerScriptFileDialog(saved.c_str());
-  session.ChooseMenuItem(IBasicMainMenu::kSaveState);
+  session.ChooseMenuItem(ControllerMenu::kSaveState);
   QmcFileDialogRecord dialog = QmcLayerLastFileDialog();
   EXPECT_EQ(dialog.save, 1);
   EXPECT_EQ(dialog.owner, session.EditorWindow());
@@ -102,7 +102,7 @@ TEST_F(MenuCommandTest, SaveThenLoadRestoresEveryValueAndTransmitsIt) {
   for (int i = 0; i < controller->NumParams(); ++i) controller->GetParam(i)->SetClamped(controller->GetParam(i)->Minimum());
   session.Host().ClearRecords();
   QmcLayerScriptFileDialog(saved.c_str());
-  session.ChooseMenuItem(IBasicMainMenu::kLoadState);
+  session.ChooseMenuItem(ControllerMenu::kLoadState);
   EXPECT_EQ(QmcLayerLastFileDialog().save, 0);
   EXPECT_EQ(QmcLayerLastFileDialog().flags, static_cast<DWORD>(OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST));
   for (int i = 0; i < controller->NumParams(); ++i) {
@@ -135,7 +135,7 @@ TEST_F(MenuCommandTest, LoadsAndInitsShowTheNewValuesInTheEditorAndTheHost) {
 
   session.Host().ClearRecords();
   QmcLayerScriptFileDialog(saved.c_str());
-  session.ChooseMenuItem(IBasicMainMenu::kLoadState);
+  session.ChooseMenuItem(ControllerMenu::kLoadState);
   EXPECT_EQ(ShownValue(session.Editor(), 6), 1.0);
   EXPECT_EQ(ShownValue(session.Editor(), 28), 1.0);
   EXPECT_EQ(session.Host().CountCalls(audioMasterAutomate), 33);
@@ -147,7 +147,7 @@ TEST_F(MenuCommandTest, LoadsAndInitsShowTheNewValuesInTheEditorAndTheHost) {
   EXPECT_TRUE(toldDrive);
 
   session.Host().ClearRecords();
-  session.ChooseMenuItem(IBasicMainMenu::kInitState);
+  session.ChooseMenuItem(ControllerMenu::kInitState);
   EXPECT_EQ(ShownValue(session.Editor(), 6), 0.0);
   EXPECT_EQ(ShownValue(session.Editor(), 28), 0.0);
   EXPECT_EQ(session.Host().CountCalls(audioMasterAutomate), 33);
@@ -172,7 +172,7 @@ TEST_F(MenuCommandTest, ARefusedFileSaysWhyAndChangesAndSendsNothing) {
   session.Host().ClearRecords();
   const int boxes = QmcLayerMessageBoxCount();
   QmcLayerScriptFileDialog(foreign.c_str());
-  session.ChooseMenuItem(IBasicMainMenu::kLoadState);
+  session.ChooseMenuItem(ControllerMenu::kLoadState);
   ASSERT_EQ(QmcLayerMessageBoxCount(), boxes + 1);
   const QmcMessageBoxRecord box = QmcLayerLastMessageBox();
   EXPECT_NE(std::strstr(box.text, "another plug-in"), nullptr) << box.text;
@@ -187,13 +187,13 @@ TEST_F(MenuCommandTest, DismissedDialogsChangeNothingButLoadStillTransmits) {
   QuenMarzelController* controller = session.Controller();
   const double before = controller->GetParam(0)->Value();
   session.Host().ClearRecords();
-  session.ChooseMenuItem(IBasicMainMenu::kLoadState);  // nothing scripted: cancelled
+  session.ChooseMenuItem(ControllerMenu::kLoadState);  // nothing scripted: cancelled
   EXPECT_EQ(QmcLayerFileDialogCount(), 1);
   EXPECT_EQ(session.Host().Midi().size(), static_cast<std::size_t>(kHandledParams));
   EXPECT_DOUBLE_EQ(controller->GetParam(0)->Value(), before);
 
   session.Host().ClearRecords();
-  session.ChooseMenuItem(IBasicMainMenu::kSaveState);
+  session.ChooseMenuItem(ControllerMenu::kSaveState);
   EXPECT_EQ(QmcLayerFileDialogCount(), 2);
   EXPECT_TRUE(session.Host().Midi().empty());
 }
@@ -211,7 +211,7 @@ TEST_F(MenuCommandTest, PreferencesQuitAndDismissalDoNothing) {
 
 TEST_F(MenuCommandTest, AboutShowsTheProductBoxOwnedByTheTopWindow) {
   EditorSession session;
-  session.ChooseMenuItem(IBasicMainMenu::kAbout);
+  session.ChooseMenuItem(ControllerMenu::kAbout);
   ASSERT_EQ(QmcLayerMessageBoxCount(), 1);
   QmcMessageBoxRecord box = QmcLayerLastMessageBox();
   EXPECT_STREQ(box.caption, "Plumvane's QUEN Marzel Controller v1.0.0");
@@ -224,8 +224,8 @@ TEST_F(MenuCommandTest, CommandsActOnlyOnTheirOwnInstance) {
   EditorSession first;
   EditorSession second;
   second.Host().ClearRecords();
-  first.ChooseMenuItem(IBasicMainMenu::kAlwaysOnTop);
-  first.ChooseMenuItem(IBasicMainMenu::kTransmitState);
+  first.ChooseMenuItem(ControllerMenu::kAlwaysOnTop);
+  first.ChooseMenuItem(ControllerMenu::kTransmitState);
   EXPECT_TRUE(QmcLayerIsTopmost(first.TopWindow()));
   EXPECT_FALSE(QmcLayerIsTopmost(second.TopWindow()));
   EXPECT_FALSE(second.Controller()->IsAlwaysOnTop());
