@@ -12,6 +12,8 @@
 #include "controller/ParamCCHandler.h"
 #include "vst/IEffectVST.h"
 
+class IBasicMainMenu;
+
 class QuenMarzelController : public IEffectVST {
  public:
   // The controller's own change source: a change made by TransmitState.
@@ -54,6 +56,9 @@ class QuenMarzelController : public IEffectVST {
   int UnitChannel();
 
   MidiOutputChoice& MidiOutput() { return midiOutput_; }
+  // [editor thread] Brings the main menu's "MIDI Output" submenu and "Follow the Unit" check
+  // mark up to date before it opens.
+  void OnMainMenuOpening(IBasicMainMenu& menu);
 
   // Flips the window between topmost and normal stacking without moving it.
   void ToggleAlwaysOnTop(HWND window);
@@ -81,8 +86,8 @@ class QuenMarzelController : public IEffectVST {
   // [takes the plug-in lock] The queueing part of TransmitState.
   void QueueState(bool resetToDefaults);
 
-  // [editor thread] The "MIDI Output" submenu's commands, by position in the submenu.
-  void RunMidiOutputCommand(int position);
+  // [editor thread] The commands of the "MIDI Output" submenu and "Follow the Unit".
+  void RunMidiOutputCommand(int command);
   // The plug-in lock held: the parameter a followed message sets, when it sets any.
   void FollowUnitMessage(const IMidiMessage& message);
   static double FollowedValue(const ParamCCHandler& handler, int ccValue);
@@ -104,5 +109,6 @@ class QuenMarzelController : public IEffectVST {
   std::vector<char> followed_;
   std::vector<double> followedValue_;
   CCEchoFilter echoes_;
+  std::vector<std::string> menuPortNames_;  // the ports as the menu last showed them
   MidiOutputChoice midiOutput_{this};  // last: its sender stops before the rest goes
 };

@@ -13,7 +13,7 @@ void AppendItems(IMenuList& menu, const std::vector<IMainMenuItem>& items) {
       menu.AppendSeparator();
       continue;
     }
-    IMenuEntry* entry = menu.Append(item.label);
+    IMenuEntry* entry = menu.Append(item.label, item.checked ? kMenuChecked : 0);
     if (!item.submenu.empty()) {
       entry->submenu = new IMenuList();  // owned by the entry
       AppendItems(*entry->submenu, item.submenu);
@@ -45,9 +45,37 @@ IBasicMainMenu::IBasicMainMenu(QuenMarzelController* controller, std::vector<IMa
 
 IBasicMainMenu::~IBasicMainMenu() = default;
 
+int IBasicMainMenu::FindCommand(int command) const {
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].label != nullptr && items_[i].command == command) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool IBasicMainMenu::SetItemChecked(int command, bool checked) {
+  const int position = FindCommand(command);
+  return position >= 0 && menu_.SetChecked(position, checked);
+}
+
+bool IBasicMainMenu::SetSubmenu(int command, std::vector<IMainMenuItem> items) {
+  const int position = FindCommand(command);
+  if (position < 0) return false;
+  IMenuEntry* entry = menu_.EntryAt(position);
+  delete entry->submenu;
+  entry->submenu = nullptr;
+  items_[static_cast<std::size_t>(position)].submenu = std::move(items);
+  const std::vector<IMainMenuItem>& submenu = items_[static_cast<std::size_t>(position)].submenu;
+  if (!submenu.empty()) {
+    entry->submenu = new IMenuList();  // owned by the entry
+    AppendItems(*entry->submenu, submenu);
+  }
+  return true;
+}
+
 void IBasicMainMenu::RunAction() {
   IGraphics* editor = controller_ != nullptr ? controller_->GetEditor() : nullptr;
   if (editor == nullptr) return;
+  controller_->OnMainMenuOpening(*this);
   IMenuList* chosenList = editor->RunPopupMenu(&menu_, bounds_);
   if (chosenList == nullptr) return;  // dismissed
   const IMainMenuItem* item = FindChosenItem(items_, &menu_, chosenList);

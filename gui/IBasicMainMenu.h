@@ -17,6 +17,7 @@ struct IMainMenuItem {
   int command = kNoCommand;         // handed to the controller when the item is chosen
   bool toggles = false;             // carries a check mark, cleared at start, flipped when chosen
   std::vector<IMainMenuItem> submenu;  // not empty: the item opens these items instead
+  bool checked = false;             // the check mark when the item is built
 
   static IMainMenuItem Separator() { return {}; }
 };
@@ -29,9 +30,17 @@ class IBasicMainMenu : public IBasicPopupMenu {
   // runs. A dismissed popup or an item without a command does nothing.
   void RunAction() override;
 
+  // Between popups, for items that show the controller's state: the check mark of the
+  // top-level item with this command, and the items of its submenu (rebuilt in place).
+  // False when no top-level item has the command.
+  bool SetItemChecked(int command, bool checked);
+  bool SetSubmenu(int command, std::vector<IMainMenuItem> items);
+
   IMenuList& Menu() { return menu_; }
 
  private:
+  int FindCommand(int command) const;  // top-level position, or -1
+
   QuenMarzelController* controller_;
   std::vector<IMainMenuItem> items_;
   IMenuList menu_;

@@ -1,9 +1,11 @@
-// "Follow the Unit": the unit's own CC messages, coming in, set the device parameters.
+// The plug-in's MIDI beyond the host: where its output goes (MidiOutput.ini), and "Follow the
+// Unit", where the unit's own CC messages, coming in, set the device parameters.
 #include <cmath>
 #include <cstring>
 
 #include "controller/QuenMarzelController.h"
-#include "core/TextCopy.h"
+#include "core/TruncateToInt.h"
+#include "gui/GuiScaleFile.h"
 #include "gui/IGraphics.h"
 
 void QuenMarzelController::PrepareFollowing() {
@@ -17,6 +19,12 @@ void QuenMarzelController::PrepareFollowing() {
   automationQueued_.assign(count, 0);
   followed_.assign(count, 0);
   followedValue_.assign(count, 0.0);
+}
+
+void QuenMarzelController::LoadMidiOutputSettings() {
+  std::string appData;
+  if (GetEditor()) GetEditor()->GetAppDataFolder(appData, false);
+  midiOutput_.LoadSettings(GuiScaleFile::SettingsFolder(appData, MakerName(), EffectName()));
 }
 
 int QuenMarzelController::UnitChannel() {
