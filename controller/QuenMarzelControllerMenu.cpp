@@ -50,26 +50,21 @@ std::vector<IMainMenuItem> ControllerMenu::Items() {
       IMainMenuItem::Separator(),
       {"&About", kAbout},
       IMainMenuItem::Separator(),
-      {"MIDI Output", kMidiOutput, false, {{"Through the host", kMidiThroughHost}}},
-      {"Follow the Unit", kFollowUnit, true, {}},
+      {"MIDI Output", kMidiOutput, false, {{"Through the host", kMidiThroughHost, false, {}, false}}, false},
+      {"Follow the Unit", kFollowUnit, true, {}, false},
   };
 }
 
 std::vector<IMainMenuItem> ControllerMenu::MidiOutputItems(const std::vector<std::string>& portNames, IMidiRoute route,
                                                            const std::string& chosenPort) {
   std::vector<IMainMenuItem> items;
-  IMainMenuItem host{"Through the host", kMidiThroughHost};
-  host.checked = route == IMidiRoute::kHost;
-  items.push_back(host);
+  items.push_back({"Through the host", kMidiThroughHost, false, {}, route == IMidiRoute::kHost});
   for (std::size_t i = 0; i < portNames.size(); ++i) {
-    IMainMenuItem port{portNames[i].c_str(), kMidiPort + static_cast<int>(i)};
-    port.checked = route != IMidiRoute::kHost && portNames[i] == chosenPort;
-    items.push_back(port);
+    const bool chosen = route != IMidiRoute::kHost && portNames[i] == chosenPort;
+    items.push_back({portNames[i].c_str(), kMidiPort + static_cast<int>(i), false, {}, chosen});
   }
   items.push_back(IMainMenuItem::Separator());
-  IMainMenuItem both{"Both", kMidiBoth};
-  both.checked = route == IMidiRoute::kBoth;
-  items.push_back(both);
+  items.push_back({"Both", kMidiBoth, false, {}, route == IMidiRoute::kBoth});
   return items;
 }
 

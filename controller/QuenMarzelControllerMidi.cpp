@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "controller/QuenMarzelController.h"
-#include "core/TruncateToInt.h"
+#include "core/TextCopy.h"
 #include "gui/GuiScaleFile.h"
 #include "gui/IGraphics.h"
 

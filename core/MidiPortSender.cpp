@@ -13,13 +13,20 @@ MidiPortSender::~MidiPortSender() {
 
 void MidiPortSender::Run() {
   auto nextSend = std::chrono::steady_clock::now();
-  while (!stopping_.load(std::memory_order_acquire)) {
+  // After the stop, one message per CC number at most: producers that keep pushing cannot
+  // hold the stop up.
+  int sendsLeftAfterStop = CCSendQueue::kNumbers;
+  for (;;) {
     std::this_thread::sleep_until(nextSend);
+    const bool stopping = stopping_.load(std::memory_order_acquire);
+    if (stopping && sendsLeftAfterStop-- <= 0) return;
     if (SendOne()) {
       nextSend = std::chrono::steady_clock::now() + kSpacing;
     } else if (portLost_.load(std::memory_order_acquire)) {
       if (onPortLost_) onPortLost_();
       return;
+    } else if (stopping) {
+      return;  // what was queued before the stop has gone out
     } else {
       nextSend = std::chrono::steady_clock::now() + kIdlePoll;
     }

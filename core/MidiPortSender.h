@@ -28,8 +28,9 @@ class MidiPortSender {
   // Starts the thread. The queue and ring must outlive the sender; hostCopy may be null.
   MidiPortSender(CCSendQueue& queue, std::unique_ptr<IMidiPort> port, CCForwardRing* hostCopy,
                  std::function<void()> onPortLost);
-  // Stops the thread and closes the port. A message taken but not yet handed to the host
-  // copy goes back into the queue.
+  // Sends what waits in the queue (paced; at most one message per CC number), then stops the
+  // thread and closes the port. A message taken but not yet handed to the host copy goes back
+  // into the queue.
   ~MidiPortSender();
   MidiPortSender(const MidiPortSender&) = delete;
   MidiPortSender& operator=(const MidiPortSender&) = delete;

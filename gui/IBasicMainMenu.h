@@ -16,7 +16,7 @@ struct IMainMenuItem {
   const char* label = nullptr;      // null: a separator
   int command = kNoCommand;         // handed to the controller when the item is chosen
   bool toggles = false;             // carries a check mark, cleared at start, flipped when chosen
-  std::vector<IMainMenuItem> submenu;  // not empty: the item opens these items instead
+  std::vector<IMainMenuItem> submenu = {};  // not empty: the item opens these items instead
   bool checked = false;             // the check mark when the item is built
 
   static IMainMenuItem Separator() { return {}; }
