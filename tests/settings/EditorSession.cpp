@@ -54,6 +54,11 @@ std::string ScopedAppData::GuiScaleIni() const {
   return folder_.Path() + "/" + ProductIdentity::kMakerName + "/" + ProductIdentity::kEffectName + "/GuiScale.ini";
 }
 
+std::string ScopedAppData::MidiOutputIni() const {
+  const std::string scale = GuiScaleIni();
+  return scale.substr(0, scale.rfind('/') + 1) + "MidiOutput.ini";
+}
+
 HWND EditorSession::CreateHostWindows(HWND* child) {
   WNDCLASSA hostClass{};
   hostClass.lpfnWndProc = HostProc;
@@ -99,13 +104,14 @@ void EditorSession::CloseEditor() {
   open_ = false;
 }
 
-void EditorSession::ChooseMenuItem(int command) {
-  const int position = MenuPosition(command);
+void EditorSession::ChooseMenuItem(int command) { ChooseMenuId(MenuPosition(command)); }
+
+void EditorSession::ChooseMenuId(int nativeId) {
   IBasicMainMenu* menu = MainMenu(Editor());
   const IBounds button = menu->Bounds();
   const int x = (button.left + button.right) / 2;
   const int y = (button.top + button.bottom) / 2;
-  QmcLayerScriptMenuChoice(position);
+  QmcLayerScriptMenuChoice(nativeId);
   QmcLayerSendMouse(EditorWindow(), WM_LBUTTONDOWN, x, y, MK_LBUTTON);
   QmcLayerSendMouse(EditorWindow(), WM_LBUTTONUP, x, y, 0);
   QmcLayerPump();

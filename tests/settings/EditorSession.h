@@ -21,6 +21,7 @@ class ScopedAppData {
   ~ScopedAppData();
   const TempFolder& Folder() const { return folder_; }
   std::string GuiScaleIni() const;
+  std::string MidiOutputIni() const;  // beside GuiScale.ini
 
  private:
   TempFolder folder_;
@@ -45,6 +46,9 @@ class EditorSession {
   void CloseEditor();
   // Presses the "Main Menu" button and picks the top-level item of a ControllerMenu::Command.
   void ChooseMenuItem(int command);
+  // Presses the button and picks the popup's native command id: the top-level items are
+  // numbered from 0, then each submenu's items continue the count.
+  void ChooseMenuId(int nativeId);
   // Drags the corner grip from its centre to (x, y) in editor pixels, as a mouse would.
   void DragGripTo(int x, int y);
   void DoubleClickGrip();
