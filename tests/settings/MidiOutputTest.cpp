@@ -18,6 +18,7 @@
 #include "controller/MidiSettingsFile.h"
 #include "controller/QuenMarzelController.h"
 #include "controller/WinMidiOutPorts.h"
+#include "support/EmulatedWine.h"
 #include "support/FakeHost.h"
 
 namespace {
@@ -131,6 +132,7 @@ class MidiOutputTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(MidiOutputTest, APortGetsEveryMessageInOrderAtLeastAMillisecondApartAndTheHostNone) {
+  SKIP_WHERE_THREADS_CANNOT_RUN_SIDE_BY_SIDE();  // the port sender is a thread
   ASSERT_TRUE(Output().ChoosePort("Unit"));
   EXPECT_EQ(host.Controller()->MidiRoute(), IMidiRoute::kPort);
   host.Controller()->TransmitState(false);
@@ -150,6 +152,7 @@ TEST_F(MidiOutputTest, APortGetsEveryMessageInOrderAtLeastAMillisecondApartAndTh
 }
 
 TEST_F(MidiOutputTest, BothGivesEachMessageOnceToThePortAndOnceToTheHostPacedInBlocks) {
+  SKIP_WHERE_THREADS_CANNOT_RUN_SIDE_BY_SIDE();  // the port sender is a thread
   ASSERT_TRUE(Output().ChoosePort("Unit"));
   ASSERT_TRUE(Output().SetBoth(true));
   EXPECT_EQ(host.Controller()->MidiRoute(), IMidiRoute::kBoth);
@@ -178,8 +181,8 @@ TEST_F(MidiOutputTest, BothGivesEachMessageOnceToThePortAndOnceToTheHostPacedInB
   // The host's copy is paced 1 ms of audio (45 frames at 44.1 kHz) apart within a block.
   const std::vector<HostMidiEvent>& events = host.Midi();
   for (std::size_t i = 1; i < events.size(); ++i) {
-    if (events[i].block == events[i - 1].block)
-      EXPECT_GE(events[i].deltaFrames - events[i - 1].deltaFrames, 45) << "event " << i;
+    if (events[i].block != events[i - 1].block) continue;
+    EXPECT_GE(events[i].deltaFrames - events[i - 1].deltaFrames, 45) << "event " << i;
   }
   // Nothing more arrives later: each message reached each destination once.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -190,6 +193,7 @@ TEST_F(MidiOutputTest, BothGivesEachMessageOnceToThePortAndOnceToTheHostPacedInB
 }
 
 TEST_F(MidiOutputTest, APortThatStopsWorkingHandsTheRestToTheHostAndSaysSoOnce) {
+  SKIP_WHERE_THREADS_CANNOT_RUN_SIDE_BY_SIDE();  // the port sender is a thread
   unit->failAfter = 10;
   ASSERT_TRUE(Output().ChoosePort("Unit"));
   host.Controller()->TransmitState(false);
@@ -229,7 +233,8 @@ TEST_F(MidiOutputTest, APortThatWillNotOpenLeavesTheOutputWithTheHostAndRemember
   EXPECT_EQ(file.Read().route, IMidiRoute::kHost);
 }
 
-TEST_F(MidiOutputTest, TheChoiceIsRememberedAndAGonePortFallsBackWithANoticeAtStartUp) {
+TEST_F(MidiOutputTest, TheChoiceIsRememberedAndUsedByTheNextInstance) {
+  SKIP_WHERE_THREADS_CANNOT_RUN_SIDE_BY_SIDE();  // the port sender is a thread
   ASSERT_TRUE(Output().ChoosePort("Unit"));
   ASSERT_TRUE(Output().SetBoth(true));
   Output().SetFollowUnit(true);
@@ -241,7 +246,6 @@ TEST_F(MidiOutputTest, TheChoiceIsRememberedAndAGonePortFallsBackWithANoticeAtSt
   expected.followUnit = true;
   EXPECT_EQ(file.Read(), expected);
 
-  // A second instance finds the port: it uses it at once, without a notice.
   FakeHost second;
   second.Load();
   MidiOutputChoice& again = second.Controller()->MidiOutput();
@@ -249,22 +253,29 @@ TEST_F(MidiOutputTest, TheChoiceIsRememberedAndAGonePortFallsBackWithANoticeAtSt
   again.SetPortList(std::make_unique<DoublePortList>(std::map<std::string, std::shared_ptr<PortRecord>>{{"Unit", otherUnit}}));
   again.LoadSettings(folder.Path());
   EXPECT_EQ(again.Current(), expected);
+  EXPECT_EQ(second.Controller()->MidiRoute(), IMidiRoute::kBoth);
   EXPECT_EQ(again.TakeNotice(nullptr), MidiOutputChoice::Notice::kNone);
+}
 
-  // A third finds it gone: through the host, follow still on, one notice, the file unchanged.
-  FakeHost third;
-  third.Load();
-  MidiOutputChoice& gone = third.Controller()->MidiOutput();
-  gone.SetPortList(std::make_unique<DoublePortList>(std::map<std::string, std::shared_ptr<PortRecord>>{}));
-  gone.LoadSettings(folder.Path());
-  EXPECT_EQ(gone.Current().route, IMidiRoute::kHost);
-  EXPECT_TRUE(gone.FollowUnit());
-  EXPECT_EQ(third.Controller()->MidiRoute(), IMidiRoute::kHost);
+TEST_F(MidiOutputTest, ARememberedPortThatIsGoneFallsBackToTheHostWithOneNotice) {
+  MidiSettingsFile file;
+  file.SetFolder(folder.Path());
+  MidiOutputSettings stored;
+  stored.route = IMidiRoute::kPort;
+  stored.portName = "Gone";
+  stored.followUnit = true;
+  ASSERT_TRUE(file.Write(stored));
+  Output().LoadSettings(folder.Path());
+  EXPECT_EQ(Output().Current().route, IMidiRoute::kHost);
+  EXPECT_TRUE(Output().FollowUnit());
+  EXPECT_EQ(host.Controller()->MidiRoute(), IMidiRoute::kHost);
   std::string port;
-  EXPECT_EQ(gone.TakeNotice(&port), MidiOutputChoice::Notice::kPortMissing);
-  EXPECT_EQ(port, "Unit");
-  EXPECT_EQ(gone.TakeNotice(&port), MidiOutputChoice::Notice::kNone);
-  EXPECT_EQ(file.Read(), expected);
+  EXPECT_EQ(Output().TakeNotice(&port), MidiOutputChoice::Notice::kPortMissing);
+  EXPECT_EQ(port, "Gone");
+  EXPECT_EQ(Output().TakeNotice(&port), MidiOutputChoice::Notice::kNone);
+  EXPECT_EQ(file.Read(), stored);  // tried again next time
+  host.SetParameter(6, 1.0f);
+  EXPECT_EQ(HostControlChanges(), (std::vector<Bytes>{{0xB0, 14, 127}}));
 }
 
 TEST(MidiSettingsFile, DamagedAndForeignFilesReadAsDefaultsAndLoseNothingWhenWritten) {
@@ -373,7 +384,7 @@ TEST_F(FollowTest, AControlChangeOnTheUnitsChannelSetsItsParameter) {
       {0xB0, 28, 40, 2, "ON"},    // "Bypass": 65 is nearer than 1
       {0xB0, 28, 33, 2, "OFF"},   // as near to 1 as to 65: the first item
       {0xB0, 14, 99, 6, "99"},    // "Drive": the value itself
-      {0xB0, 31, 127, 22, "LO SQR OSC."},
+      {0xB0, 31, 127, 22, "LO SQR O"},  // the last item (its text cut to the host's 8 characters)
       {0xB1, 14, 5, 6, "99"},     // another channel: nothing
       {0xB0, 19, 5, 6, "99"},     // CC 19 belongs to no parameter
       {0x90, 14, 5, 6, "99"},     // not a control change
@@ -421,6 +432,7 @@ TEST_F(FollowTest, TheHostLearnsEachFollowedParameterOncePerBlock) {
 }
 
 TEST_F(FollowTest, ALoopBackCarriesNoEchoAndMovesNothingBack) {
+  SKIP_WHERE_THREADS_CANNOT_RUN_SIDE_BY_SIDE();  // the port sender is a thread
   ASSERT_TRUE(Output().ChoosePort("Unit"));
   // The user drags Drive; the port's output comes straight back in.
   for (int value : {10, 20, 30}) host.SetParameter(6, value / 127.0f);
@@ -430,7 +442,7 @@ TEST_F(FollowTest, ALoopBackCarriesNoEchoAndMovesNothingBack) {
   EXPECT_EQ(Display(6), "30");  // no older value came back into force
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(PortReceived(*unit), sent);  // nothing was sent again
-  EXPECT_TRUE(HostControlChanges().empty());
+  EXPECT_EQ(HostControlChanges(), sent);  // passed through, and nothing of the plug-in's own
 
   // The unit's own knob: followed, told to the host, and the host's answer is not echoed.
   host.ClearRecords();
