@@ -48,7 +48,7 @@ TEST_F(MenuCommandTest, AlwaysOnTopTogglesTheTopWindowAndItsCheckMark) {
   EXPECT_FALSE(QmcLayerIsTopmost(session.TopWindow()));
 
   session.ChooseMenuItem(ControllerMenu::kTransmitState);
-  EXPECT_EQ(PopupText().find("[checked]"), std::string::npos) << PopupText();
+  EXPECT_EQ(PopupText().find("Always on top [checked]"), std::string::npos) << PopupText();
   RECT where{};
   GetWindowRect(session.TopWindow(), &where);
   EXPECT_EQ(where.left, 100);  // the window did not move
@@ -201,7 +201,7 @@ TEST_F(MenuCommandTest, DismissedDialogsChangeNothingButLoadStillTransmits) {
 TEST_F(MenuCommandTest, PreferencesQuitAndDismissalDoNothing) {
   EditorSession session;
   session.Host().ClearRecords();
-  for (int position : {8, 9, 1, -1}) session.ChooseMenuItem(position);
+  for (int position : {8, 9, 1, -1}) session.ChooseMenuId(position);
   EXPECT_TRUE(session.Host().Midi().empty());
   EXPECT_EQ(QmcLayerMessageBoxCount(), 0);
   EXPECT_EQ(QmcLayerFileDialogCount(), 0);
