@@ -120,14 +120,15 @@ void IEffectVST::PaceIntoBlock(Source& source, int frames, int* count, int* next
 }
 
 void IEffectVST::SendWaitingMidiIfIdle() {
-  if (AudioIsRunning()) return;
+  // The emptiness tests first: they spare the clock read of AudioIsRunning on every call.
+  const bool queueWaits = MidiRoute() == IMidiRoute::kHost && !ccQueue_.Empty();
+  if ((hostCopy_.Empty() && !queueWaits) || AudioIsRunning()) return;
   // A process call that is sending them right now holds the drain.
   if (!hostCopy_.Empty() && hostCopy_.TryBeginDrain()) {
     SendAllQueuedNow(hostCopy_);
     hostCopy_.EndDrain();
   }
-  if (MidiRoute() != IMidiRoute::kHost || ccQueue_.Empty()) return;
-  if (!ccQueue_.TryBeginDrain()) return;
+  if (!queueWaits || !ccQueue_.TryBeginDrain()) return;
   SendAllQueuedNow(ccQueue_);
   ccQueue_.EndDrain();
 }

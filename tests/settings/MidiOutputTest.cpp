@@ -87,6 +87,14 @@ std::vector<Bytes> DefaultTransmit() {
           {0xB0, 33, 1},  {0xB0, 34, 0},  {0xB0, 35, 1},  {0xB0, 36, 0},  {0xB0, 37, 0},  {0xB0, 38, 0}};
 }
 
+MidiOutputSettings Settings(IMidiRoute route, const char* port, bool followUnit) {
+  MidiOutputSettings settings;
+  settings.route = route;
+  settings.portName = port;
+  settings.followUnit = followUnit;
+  return settings;
+}
+
 class MidiOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -240,10 +248,7 @@ TEST_F(MidiOutputTest, TheChoiceIsRememberedAndUsedByTheNextInstance) {
   Output().SetFollowUnit(true);
   MidiSettingsFile file;
   file.SetFolder(folder.Path());
-  MidiOutputSettings expected;
-  expected.route = IMidiRoute::kBoth;
-  expected.portName = "Unit";
-  expected.followUnit = true;
+  const MidiOutputSettings expected = Settings(IMidiRoute::kBoth, "Unit", true);
   EXPECT_EQ(file.Read(), expected);
 
   FakeHost second;
@@ -260,10 +265,7 @@ TEST_F(MidiOutputTest, TheChoiceIsRememberedAndUsedByTheNextInstance) {
 TEST_F(MidiOutputTest, ARememberedPortThatIsGoneFallsBackToTheHostWithOneNotice) {
   MidiSettingsFile file;
   file.SetFolder(folder.Path());
-  MidiOutputSettings stored;
-  stored.route = IMidiRoute::kPort;
-  stored.portName = "Gone";
-  stored.followUnit = true;
+  const MidiOutputSettings stored = Settings(IMidiRoute::kPort, "Gone", true);
   ASSERT_TRUE(file.Write(stored));
   Output().LoadSettings(folder.Path());
   EXPECT_EQ(Output().Current().route, IMidiRoute::kHost);
@@ -306,9 +308,7 @@ TEST(MidiSettingsFile, DamagedAndForeignFilesReadAsDefaultsAndLoseNothingWhenWri
     EXPECT_EQ(read.portName, c.port);
     EXPECT_EQ(read.followUnit, c.follow);
 
-    MidiOutputSettings chosen;
-    chosen.route = IMidiRoute::kPort;
-    chosen.portName = "Chosen";
+    const MidiOutputSettings chosen = Settings(IMidiRoute::kPort, "Chosen", false);
     ASSERT_TRUE(file.Write(chosen));
     EXPECT_EQ(file.Read(), chosen);
     // Every line the file had is still there, in order.
@@ -333,9 +333,7 @@ TEST(MidiSettingsFile, ANameThatCannotBeOneLineIsNotRemembered) {
   TempFolder folder;
   MidiSettingsFile file;
   file.SetFolder(folder.Path());
-  MidiOutputSettings chosen;
-  chosen.route = IMidiRoute::kPort;
-  chosen.portName = "Two\nLines";
+  const MidiOutputSettings chosen = Settings(IMidiRoute::kPort, "Two\nLines", false);
   ASSERT_TRUE(file.Write(chosen));
   EXPECT_EQ(file.Read().route, IMidiRoute::kHost);
   MidiSettingsFile nowhere;  // no folder: defaults, nothing written
