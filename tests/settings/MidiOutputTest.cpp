@@ -455,3 +455,15 @@ TEST_F(FollowTest, ALoopBackCarriesNoEchoAndMovesNothingBack) {
   ASSERT_TRUE(WaitFor([&] { return PortCount(*unit) == sent.size() + 1; }));
   EXPECT_EQ(PortReceived(*unit).back(), (Bytes{0xB0, 14, 78}));
 }
+
+TEST_F(FollowTest, ALoopBackThroughTheHostCarriesNoEchoEither) {
+  // The host path needs no thread: the same loop runs under every Wine.
+  for (int value : {10, 20, 30}) host.SetParameter(6, value / 127.0f);
+  const std::vector<Bytes> sent = HostControlChanges();
+  ASSERT_EQ(sent, (std::vector<Bytes>{{0xB0, 14, 10}, {0xB0, 14, 20}, {0xB0, 14, 30}}));
+  host.ClearRecords();
+  for (const Bytes& bytes : sent) host.SendMidi(bytes[0], bytes[1], bytes[2]);
+  EXPECT_EQ(Display(6), "30");
+  EXPECT_EQ(HostControlChanges(), sent);  // only the messages passed through
+  EXPECT_EQ(AutomateCalls(6), 0);         // nothing was followed
+}
