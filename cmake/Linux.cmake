@@ -8,6 +8,8 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 # The layer shows editors in the host's X11 window when there is a display (x11_screen.cpp).
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext)
+# WinMM's MIDI output functions go to the ALSA sequencer (mm_midi_out.cpp).
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 
 file(GLOB QMC_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp)
 # The layer is a shared library, like the system DLLs it stands for: the host program, the
@@ -17,7 +19,7 @@ target_include_directories(qmc_platform PUBLIC
   ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR})
 target_compile_options(qmc_platform PRIVATE ${QMC_WARNINGS})
 target_link_libraries(qmc_platform PUBLIC
-  PkgConfig::CAIRO PkgConfig::FONTCONFIG PkgConfig::FREETYPE PkgConfig::X11 PNG::PNG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
+  PkgConfig::CAIRO PkgConfig::FONTCONFIG PkgConfig::FREETYPE PkgConfig::X11 PkgConfig::ALSA PNG::PNG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
 
 set(QMC_SYSTEM_LIBS qmc_platform)
 set(QMC_HOST_LIBS qmc_platform PkgConfig::X11 ${CMAKE_DL_LIBS} Threads::Threads)

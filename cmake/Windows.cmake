@@ -21,7 +21,7 @@ set(QMC_SYSTEM_LIBS
   ${QMC_WIN32_PREFIX}/lib/libpixman-1.a
   ${QMC_WIN32_PREFIX}/lib/libpng16.a
   /usr/${QMC_CROSS_TRIPLE}/lib/libz.a
-  user32 gdi32 comdlg32 shell32 advapi32 ole32 wininet msimg32)
+  user32 gdi32 comdlg32 shell32 advapi32 ole32 wininet msimg32 winmm)
 set(QMC_HOST_LIBS user32 gdi32)
 
 # Test programs are 32-bit Windows executables: CTest runs them through Wine.

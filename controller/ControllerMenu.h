@@ -1,15 +1,36 @@
 // The controller's main menu: its commands and the table the popup is built from.
 #pragma once
 
+#include <string>
 #include <vector>
+
+#include "core/IEffectBase.h"
 
 #include "gui/IBasicMainMenu.h"
 
 struct ControllerMenu {
   // What QuenMarzelController::RunMenuCommand runs; the table below places them.
-  enum Command : int { kAlwaysOnTop, kInitState, kLoadState, kSaveState, kTransmitState, kAbout };
+  // kMidiPort + i is the i-th port of the "MIDI Output" submenu as last shown.
+  enum Command : int {
+    kAlwaysOnTop,
+    kInitState,
+    kLoadState,
+    kSaveState,
+    kTransmitState,
+    kAbout,
+    kMidiOutput,  // the submenu itself: its items are made each time the menu opens
+    kFollowUnit,
+    kMidiThroughHost,
+    kMidiBoth,
+    kMidiPort,
+  };
 
   // The items in popup order. A new item, toggle or submenu is one more row here and, when it
   // has a command, one more case in RunMenuCommand.
   static std::vector<IMainMenuItem> Items();
+  // The "MIDI Output" submenu for the current choice: "Through the host", each port, then
+  // "Both" (the chosen port and the host). Labels point into portNames, which must outlive
+  // the items.
+  static std::vector<IMainMenuItem> MidiOutputItems(const std::vector<std::string>& portNames, IMidiRoute route,
+                                                    const std::string& chosenPort);
 };

@@ -6,6 +6,14 @@
 #include "core/TextCopy.h"
 #include "core/TruncateToInt.h"
 
+int UnitChannelOf(IEffectBase& plugin) {
+  for (int i = 0; i < plugin.NumParams(); ++i) {
+    const IEffectParam* candidate = plugin.GetParam(i);
+    if (std::strcmp(candidate->Name(), QuenMarzelController::kChannelParamName) == 0) return TruncateToInt(candidate->Value());
+  }
+  return 1;
+}
+
 ParamCCHandler::ParamCCHandler(IEffectBase* plugin, int paramIndex, int low, int high, int ccNumber,
                                std::vector<CCListItem> items)
     : items_(std::move(items)),
@@ -31,14 +39,7 @@ void ParamCCHandler::SendCC(IParamChangeSource source) {
   }
   if (ccNumber_ <= 0) return;
 
-  int channel = 1;
-  for (int i = 0; i < plugin_->NumParams(); ++i) {
-    const IEffectParam* candidate = plugin_->GetParam(i);
-    if (std::strcmp(candidate->Name(), QuenMarzelController::kChannelParamName) == 0) {
-      channel = TruncateToInt(candidate->Value());
-      break;
-    }
-  }
+  const int channel = UnitChannelOf(*plugin_);
   IMidiMessage message;
   message.offset = 0;
   // Data bytes carry the low 8 bits; the table keeps every number inside 0..127.

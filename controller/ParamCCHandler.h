@@ -15,6 +15,9 @@ struct CCListItem {
   double ccValue = 0.0;  // whole number 0..127
 };
 
+// The "MIDI Channel" parameter's value, 1 to 16 (1 without that parameter). [plug-in lock held]
+int UnitChannelOf(IEffectBase& plugin);
+
 class ParamCCHandler {
  public:
   static constexpr int kStatusControlChange = 0xB0;

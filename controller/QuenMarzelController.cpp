@@ -10,7 +10,9 @@
 QuenMarzelController::QuenMarzelController(audioMasterCallback host)
     : IEffectVST(host, ProductIdentity::ProductSettings()) {
   DefineDeviceParameters();
+  PrepareFollowing();
   BuildEditor();
+  LoadMidiOutputSettings();
 }
 
 QuenMarzelController::~QuenMarzelController() { handlers_.clear(); }
@@ -73,6 +75,13 @@ const ParamCCHandler* QuenMarzelController::HandlerAt(int index) const {
 
 void QuenMarzelController::OnParameterChanged(int index, IParamChangeSource source) {
   ScopedLock lock(this);
+  if (index >= 0 && index < static_cast<int>(followed_.size()) && followed_[static_cast<std::size_t>(index)]) {
+    followed_[static_cast<std::size_t>(index)] = 0;
+    // The host handing back the value the unit just set (after audioMasterAutomate) is no
+    // change for the unit: sending it would echo the unit's own message.
+    const IEffectParam* param = GetParam(index);
+    if (source == kChangeFromHost && param->Value() == followedValue_[static_cast<std::size_t>(index)]) return;
+  }
   const auto found = handlers_.find(index);
   if (found != handlers_.end()) found->second->SendCC(source);
 }

@@ -7,9 +7,12 @@
 
 #include <windows.h>
 
+#include "controller/CCEchoFilter.h"
+#include "controller/MidiOutputChoice.h"
 #include "controller/ParamCCHandler.h"
 #include "vst/IEffectVST.h"
 
+class IBasicMainMenu;
 class IGraphics;
 struct DeviceParamRow;
 
@@ -34,6 +37,27 @@ class QuenMarzelController : public IEffectVST {
   void TransmitState(bool resetToDefaults);
   // [plug-in lock held] A restored chunk queues the whole state once, in table order.
   void OnStateRestored() override;
+
+  // Incoming MIDI passes through unchanged. With "Follow the Unit" on, a CC message on the
+  // unit's channel whose number belongs to a device parameter also sets that parameter (a
+  // list: the item with the nearest CC value; a number: the value), shows it in the editor and
+  // tells the host at the next block boundary. Nothing is sent back: neither the followed
+  // change nor the host's answer to it, and the plug-in's own messages coming back are
+  // recognised and ignored. [audio thread, audio lock held]
+  void HandleIncomingMidi(const IMidiMessage& message) override;
+  // [audio thread, audio lock held] Tells the host of each followed change, once per
+  // parameter.
+  void OnBlockBoundary() override;
+  // [editor thread] Shows a waiting MIDI output notice, once.
+  void OnEditorTimer() override;
+  // [plug-in lock held] Queues one of the controller's own CC messages for the unit, noted
+  // first while following the unit, so that it is known when it comes back.
+  void QueueControlChange(const IMidiMessage& message) override;
+
+  MidiOutputChoice& MidiOutput() { return midiOutput_; }
+  // [editor thread] Brings the main menu's "MIDI Output" submenu and "Follow the Unit" check
+  // mark up to date before it opens.
+  void OnMainMenuOpening(IBasicMainMenu& menu);
 
   // Flips the window between topmost and normal stacking without moving it.
   void ToggleAlwaysOnTop(HWND window);
@@ -66,7 +90,38 @@ class QuenMarzelController : public IEffectVST {
   // [takes the plug-in lock] The queueing part of TransmitState.
   void QueueState(bool resetToDefaults);
 
+  // [editor thread] The commands of the "MIDI Output" submenu and "Follow the Unit".
+  void RunMidiOutputCommand(int command);
+  // The plug-in lock held: the parameter a followed message sets, when it sets any.
+  // [plug-in lock held]
+  void FollowUnitMessage(const IMidiMessage& message);
+  // [audio thread] Follows the CC messages waiting for the plug-in lock, if it is free now.
+  void FollowWaitingMessages();
+  static double FollowedValue(const ParamCCHandler& handler, int ccValue);
+  void PrepareFollowing();
+  // Reads MidiOutput.ini from the folder of GuiScale.ini and applies it.
+  void LoadMidiOutputSettings();
+
   std::map<int, std::unique_ptr<ParamCCHandler>> handlers_;
   int nextParamIndex_ = 0;
   bool alwaysOnTop_ = false;
+
+  // Following the unit. Sized at construction, so the audio thread never allocates: the
+  // parameter of each CC number (-1 none), the parameters waiting to be told to the host, and
+  // per parameter the value following set last (the host's echo of it is not sent on).
+  static constexpr int kCCNumbers = 128;
+  int paramOfCC_[kCCNumbers];
+  std::vector<int> automationWaiting_;
+  std::vector<char> automationQueued_;
+  std::vector<char> followed_;
+  std::vector<double> followedValue_;
+  std::vector<double> followedNormalized_;  // what the host is told at the block boundary
+  CCEchoFilter echoes_;
+  // [audio lock] CC messages to follow that found the plug-in lock busy: the audio thread
+  // never waits for it, so they wait here for the next block, the latest per CC number.
+  IMidiMessage followWaiting_[kCCNumbers] = {};
+  bool followIsWaiting_[kCCNumbers] = {};
+  bool anyFollowWaiting_ = false;
+  std::vector<std::string> menuPortNames_;  // the ports as the menu last showed them
+  MidiOutputChoice midiOutput_{this};  // last: its sender stops before the rest goes
 };

@@ -1,6 +1,7 @@
 // The main menu's commands: stacking, default state, state files, transmit and About.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "controller/ControllerMenu.h"
@@ -13,6 +14,24 @@ namespace {
 
 const char kStateFileExtension[] = "fxp";
 const char kLoadFailedCaption[] = "Load Controller State";
+
+// The texts of the MIDI output's message boxes.
+namespace MidiOutputNotice {
+const char kCaption[] = "MIDI Output";
+std::string OpenFailed(const std::string& port) {
+  return "The MIDI output port \"" + port +
+         "\" could not be opened (another program may be using it).\n\nThe plug-in's messages go through the host.";
+}
+std::string Lost(const std::string& port) {
+  return "The MIDI output port \"" + port +
+         "\" stopped working (it may have been unplugged).\n\nThe plug-in's messages now go through the host.";
+}
+std::string Missing(const std::string& port) {
+  return "The MIDI output port \"" + port +
+         "\" chosen before is not available now.\n\nThe plug-in's messages go through the host until a port is "
+         "chosen again under Main Menu > MIDI Output.";
+}
+}  // namespace MidiOutputNotice
 
 }  // namespace
 
@@ -30,7 +49,70 @@ std::vector<IMainMenuItem> ControllerMenu::Items() {
       {"&Quit"},            // likewise
       IMainMenuItem::Separator(),
       {"&About", kAbout},
+      IMainMenuItem::Separator(),
+      {"MIDI Output", kMidiOutput, false, {{"Through the host", kMidiThroughHost, false, {}, false}}, false},
+      {"Follow the Unit", kFollowUnit, true, {}, false},
   };
+}
+
+std::vector<IMainMenuItem> ControllerMenu::MidiOutputItems(const std::vector<std::string>& portNames, IMidiRoute route,
+                                                           const std::string& chosenPort) {
+  std::vector<IMainMenuItem> items;
+  items.push_back({"Through the host", kMidiThroughHost, false, {}, route == IMidiRoute::kHost});
+  for (std::size_t i = 0; i < portNames.size(); ++i) {
+    const bool chosen = route != IMidiRoute::kHost && portNames[i] == chosenPort;
+    items.push_back({portNames[i].c_str(), kMidiPort + static_cast<int>(i), false, {}, chosen});
+  }
+  items.push_back(IMainMenuItem::Separator());
+  items.push_back({"Both", kMidiBoth, false, {}, route == IMidiRoute::kBoth});
+  return items;
+}
+
+void QuenMarzelController::OnMainMenuOpening(IBasicMainMenu& menu) {
+  const MidiOutputSettings& current = midiOutput_.Current();
+  menuPortNames_ = midiOutput_.PortNames();
+  // A name that cannot be told apart from nothing is no choice.
+  menuPortNames_.erase(std::remove(menuPortNames_.begin(), menuPortNames_.end(), std::string()), menuPortNames_.end());
+  menu.SetSubmenu(ControllerMenu::kMidiOutput,
+                  ControllerMenu::MidiOutputItems(menuPortNames_, current.route, current.portName));
+  menu.SetItemChecked(ControllerMenu::kFollowUnit, current.followUnit);
+}
+
+void QuenMarzelController::RunMidiOutputCommand(int command) {
+  IGraphics* editor = Editor();
+  switch (command) {
+    case ControllerMenu::kMidiThroughHost:
+      midiOutput_.ChooseHost();
+      break;
+    case ControllerMenu::kMidiBoth:
+      midiOutput_.SetBoth(midiOutput_.Current().route != IMidiRoute::kBoth);
+      break;
+    case ControllerMenu::kFollowUnit:
+      midiOutput_.SetFollowUnit(!midiOutput_.Current().followUnit);
+      echoes_.Clear();  // values queued before following began are not waited for
+      break;
+    default: {
+      const std::size_t port = static_cast<std::size_t>(command - ControllerMenu::kMidiPort);
+      if (command < ControllerMenu::kMidiPort || port >= menuPortNames_.size()) break;
+      const std::string name = menuPortNames_[port];
+      if (!midiOutput_.ChoosePort(name) && editor) {
+        const std::string text = MidiOutputNotice::OpenFailed(name);
+        editor->ShowMessageBox(text.c_str(), MidiOutputNotice::kCaption, MB_OK | MB_ICONWARNING);
+      }
+      break;
+    }
+  }
+}
+
+void QuenMarzelController::OnEditorTimer() {
+  IGraphics* editor = Editor();
+  if (!editor) return;
+  std::string port;
+  const MidiOutputChoice::Notice notice = midiOutput_.TakeNotice(&port);
+  if (notice == MidiOutputChoice::Notice::kNone) return;
+  const std::string text =
+      notice == MidiOutputChoice::Notice::kPortLost ? MidiOutputNotice::Lost(port) : MidiOutputNotice::Missing(port);
+  editor->ShowMessageBox(text.c_str(), MidiOutputNotice::kCaption, MB_OK | MB_ICONWARNING);
 }
 
 void QuenMarzelController::RunMenuCommand(int command) {
@@ -82,6 +164,7 @@ void QuenMarzelController::RunMenuCommand(int command) {
       break;
     }
     default:
+      RunMidiOutputCommand(command);
       break;
   }
 }

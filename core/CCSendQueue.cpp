@@ -16,6 +16,13 @@ void CCSendQueue::Push(std::uint8_t status, std::uint8_t number, std::uint8_t va
   if (slots_[slot].exchange(packed, std::memory_order_acq_rel) == 0) Enqueue(slot);
 }
 
+void CCSendQueue::PushUnlessWaiting(std::uint8_t status, std::uint8_t number, std::uint8_t value) {
+  const std::uint8_t slot = number & 0x7f;
+  std::uint32_t free = 0;
+  const std::uint32_t packed = kWaiting | static_cast<std::uint32_t>(status) << 8 | value;
+  if (slots_[slot].compare_exchange_strong(free, packed, std::memory_order_acq_rel)) Enqueue(slot);
+}
+
 bool CCSendQueue::Pop(IMidiMessage* message) {
   std::uint8_t slot = 0;
   if (!Dequeue(&slot)) return false;

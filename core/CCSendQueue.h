@@ -20,6 +20,9 @@ class CCSendQueue {
 
   // [any thread] Queues status, number, value; the number's low 7 bits pick the slot.
   void Push(std::uint8_t status, std::uint8_t number, std::uint8_t value);
+  // [any thread] Queues the message only when its number has nothing waiting: a message that
+  // could not be delivered goes back without overwriting a newer value.
+  void PushUnlessWaiting(std::uint8_t status, std::uint8_t number, std::uint8_t value);
   // [draining thread] The oldest waiting message (offset 0); false when none waits.
   bool Pop(IMidiMessage* message);
   bool Empty() const;

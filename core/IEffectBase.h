@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CCForwardRing.h"
 #include "core/CCSendQueue.h"
 #include "core/IEffectLock.h"
 #include "core/IEffectParam.h"
@@ -43,6 +44,11 @@ struct IOutputChannel {
   std::vector<double> scratch;
   std::string label;
 };
+
+// Where the plug-in's own CC messages go: to the host in the process callbacks (the
+// default), to a MIDI port of the plug-in's own sender, or to both (the port first, then
+// the host gets the same messages through the sender's host copy).
+enum class IMidiRoute : int { kHost = 0, kPort = 1, kBoth = 2 };
 
 class IEffectBase {
  public:
@@ -102,6 +108,12 @@ class IEffectBase {
   // when no process call will pick them up (suspended, or none for a while); the binding
   // knows. Callers make it after they let go of the plug-in lock.
   virtual void SendWaitingMidiIfIdle() {}
+  // [audio thread, plug-in lock held] A block begins (before its MIDI goes to the host), or,
+  // while no process call comes, an incoming event list has ended: work gathered since the
+  // last boundary goes out once.
+  virtual void OnBlockBoundary() {}
+  // [editor thread] Each timer tick of the open editor, before it redraws.
+  virtual void OnEditorTimer() {}
   // [plug-in lock held] A state chunk was read into the parameters (effSetChunk).
   virtual void OnStateRestored() {}
   virtual void RefreshEditorControls();
@@ -111,11 +123,18 @@ class IEffectBase {
 
   // ---- Outgoing CC messages. [any thread] Queued, never sent on the caller's thread while
   // audio runs; the process callbacks send them paced in sample time.
-  void QueueControlChange(const IMidiMessage& message) { ccQueue_.Push(message.status, message.data1, message.data2); }
+  // A product may note its own messages first (to know them when they come back).
+  virtual void QueueControlChange(const IMidiMessage& message) { ccQueue_.Push(message.status, message.data1, message.data2); }
   CCSendQueue& ControlChangeQueue() { return ccQueue_; }
+  // [any thread] The process callbacks drain the queue only while the route is kHost; a port
+  // sender drains it otherwise. The host copy ring is drained whatever the route.
+  void SetMidiRoute(IMidiRoute route) { midiRoute_.store(route, std::memory_order_release); }
+  IMidiRoute MidiRoute() const { return midiRoute_.load(std::memory_order_acquire); }
+  CCForwardRing& HostCopyRing() { return hostCopy_; }
 
   // ---- Lock: recursive, so locked operations may call each other on one thread.
   void EnterLock() { lock_.Enter(); }
+  bool TryEnterLock() { return lock_.TryEnter(); }  // the audio thread, which must not wait
   void LeaveLock() { lock_.Leave(); }
   class ScopedLock {
    public:
@@ -227,6 +246,8 @@ class IEffectBase {
   // the process call pays the least for it.
   std::recursive_mutex audioLock_;
   CCSendQueue ccQueue_;
+  CCForwardRing hostCopy_;
+  std::atomic<IMidiRoute> midiRoute_{IMidiRoute::kHost};
   char effectName_[kNameSize] = {};
   char productName_[kNameSize] = {};
   char makerName_[kNameSize] = {};

@@ -15,6 +15,7 @@ class IEffectLock {
 
   void Enter() { EnterCriticalSection(&section_); }
   void Leave() { LeaveCriticalSection(&section_); }
+  bool TryEnter() { return TryEnterCriticalSection(&section_) != FALSE; }
 
  private:
   CRITICAL_SECTION section_;

@@ -34,15 +34,21 @@ double GuiScaleFile::Limit(double scale) {
   return scale > kMaximumScale ? kMaximumScale : scale;
 }
 
-void GuiScaleFile::SetLocation(const std::string& appDataFolder, const std::string& makerName,
-                               const std::string& effectName) {
-  path_.clear();
-  if (appDataFolder.empty()) return;
+std::string GuiScaleFile::SettingsFolder(const std::string& appDataFolder, const std::string& makerName,
+                                         const std::string& effectName) {
+  if (appDataFolder.empty()) return std::string();
   std::string folder = appDataFolder + "/" + SafeComponent(makerName);
   CreateFolder(folder);
   folder += "/" + SafeComponent(effectName);
   CreateFolder(folder);
-  path_ = folder + "/GuiScale.ini";
+  return folder;
+}
+
+void GuiScaleFile::SetLocation(const std::string& appDataFolder, const std::string& makerName,
+                               const std::string& effectName) {
+  path_.clear();
+  const std::string folder = SettingsFolder(appDataFolder, makerName, effectName);
+  if (!folder.empty()) path_ = folder + "/GuiScale.ini";
 }
 
 double GuiScaleFile::Read() {

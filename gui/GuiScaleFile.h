@@ -23,6 +23,10 @@ class GuiScaleFile {
   void SetLocation(const std::string& appDataFolder, const std::string& makerName,
                    const std::string& effectName);
   const std::string& Path() const { return path_; }
+  // <appData>/<maker>/<effect>, made if missing: the folder of every per-user settings file.
+  // Empty when the application-data folder is.
+  static std::string SettingsFolder(const std::string& appDataFolder, const std::string& makerName,
+                                    const std::string& effectName);
 
   // The stored scale limited to the bounds, or kMissing when the file, the section or the key
   // is missing or the value is not a positive finite number.

@@ -3,8 +3,8 @@
 #include "gui/IBasicMainMenu.h"
 
 #include <memory>
-
 #include <utility>
+
 #include "gui/IGraphics.h"
 
 namespace {
@@ -15,7 +15,7 @@ void AppendItems(IMenuList& menu, const std::vector<IMainMenuItem>& items) {
       menu.AppendSeparator();
       continue;
     }
-    IMenuEntry* entry = menu.Append(item.label);
+    IMenuEntry* entry = menu.Append(item.label, item.checked ? kMenuChecked : 0);
     if (!item.submenu.empty()) {
       entry->submenu = std::make_unique<IMenuList>();
       AppendItems(*entry->submenu, item.submenu);
@@ -40,16 +40,47 @@ const IMainMenuItem* FindChosenItem(const std::vector<IMainMenuItem>& items, IMe
 
 }  // namespace
 
-IBasicMainMenu::IBasicMainMenu(IEffectBase* plugin, std::vector<IMainMenuItem> items, CommandRunner runCommand)
-    : IBasicPopupMenu(plugin), items_(std::move(items)), runCommand_(std::move(runCommand)) {
+IBasicMainMenu::IBasicMainMenu(IEffectBase* plugin, std::vector<IMainMenuItem> items, CommandRunner runCommand,
+                               OpeningHook onOpening)
+    : IBasicPopupMenu(plugin),
+      items_(std::move(items)),
+      runCommand_(std::move(runCommand)),
+      onOpening_(std::move(onOpening)) {
   AppendItems(menu_, items_);
 }
 
 IBasicMainMenu::~IBasicMainMenu() = default;
 
+int IBasicMainMenu::FindCommand(int command) const {
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].label != nullptr && items_[i].command == command) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool IBasicMainMenu::SetItemChecked(int command, bool checked) {
+  const int position = FindCommand(command);
+  return position >= 0 && menu_.SetChecked(position, checked);
+}
+
+bool IBasicMainMenu::SetSubmenu(int command, std::vector<IMainMenuItem> items) {
+  const int position = FindCommand(command);
+  if (position < 0) return false;
+  IMenuEntry* entry = menu_.EntryAt(position);
+  entry->submenu.reset();
+  items_[static_cast<std::size_t>(position)].submenu = std::move(items);
+  const std::vector<IMainMenuItem>& submenu = items_[static_cast<std::size_t>(position)].submenu;
+  if (!submenu.empty()) {
+    entry->submenu = std::make_unique<IMenuList>();
+    AppendItems(*entry->submenu, submenu);
+  }
+  return true;
+}
+
 void IBasicMainMenu::RunAction() {
   IGraphics* editor = Editor();
   if (editor == nullptr) return;
+  if (onOpening_) onOpening_(*this);
   IMenuList* chosenList = editor->RunPopupMenu(&menu_, bounds_);
   if (chosenList == nullptr) return;  // dismissed
   const IMainMenuItem* item = FindChosenItem(items_, &menu_, chosenList);

@@ -16,33 +16,43 @@ class IEffectBase;
 struct IMainMenuItem {
   static constexpr int kNoCommand = -1;
 
-  IMainMenuItem(const char* label, int command = kNoCommand, bool toggles = false,
-                std::vector<IMainMenuItem> submenu = {})
-      : label(label), command(command), toggles(toggles), submenu(std::move(submenu)) {}
-  static IMainMenuItem Separator() { return IMainMenuItem(nullptr); }
+  const char* label = nullptr;      // null: a separator
+  int command = kNoCommand;         // handed to the command runner when the item is chosen
+  bool toggles = false;             // carries a check mark, cleared at start, flipped when chosen
+  std::vector<IMainMenuItem> submenu = {};  // not empty: the item opens these items instead
+  bool checked = false;             // the check mark when the item is built
 
-  const char* label;                   // null: a separator
-  int command;                         // handed to the controller when the item is chosen
-  bool toggles;                        // carries a check mark, cleared at start, flipped when chosen
-  std::vector<IMainMenuItem> submenu;  // not empty: the item opens these items instead
+  static IMainMenuItem Separator() { return IMainMenuItem{}; }
 };
 
 class IBasicMainMenu : public IBasicPopupMenu {
  public:
   // [editor thread, editor lock not held] Runs a chosen item's command.
   using CommandRunner = std::function<void(int command)>;
+  // [editor thread] Brings items that show the owner's state up to date before the popup.
+  using OpeningHook = std::function<void(IBasicMainMenu& menu)>;
 
   // Without a runner the chosen command goes nowhere.
-  IBasicMainMenu(IEffectBase* plugin, std::vector<IMainMenuItem> items, CommandRunner runCommand = {});
+  IBasicMainMenu(IEffectBase* plugin, std::vector<IMainMenuItem> items, CommandRunner runCommand = {},
+                 OpeningHook onOpening = {});
   ~IBasicMainMenu() override;
   // Shows the popup; a chosen item flips its check mark when it toggles, then its command
   // runs. A dismissed popup or an item without a command does nothing.
   void RunAction() override;
 
+  // Between popups, for items that show the controller's state: the check mark of the
+  // top-level item with this command, and the items of its submenu (rebuilt in place).
+  // False when no top-level item has the command.
+  bool SetItemChecked(int command, bool checked);
+  bool SetSubmenu(int command, std::vector<IMainMenuItem> items);
+
   IMenuList& Menu() { return menu_; }
 
  private:
+  int FindCommand(int command) const;  // top-level position, or -1
+
   std::vector<IMainMenuItem> items_;
   CommandRunner runCommand_;
+  OpeningHook onOpening_;
   IMenuList menu_;
 };

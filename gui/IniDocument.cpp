@@ -56,7 +56,7 @@ void IniDocument::Clear() {
   sections_.clear();
 }
 
-void IniDocument::LoadFile() {
+void IniDocument::LoadFile(Headerless headerless) {
   Clear();
   std::string bytes;
   ReadOutcome outcome = ReadWholeFile(fileName_, bytes);
@@ -72,7 +72,7 @@ void IniDocument::LoadFile() {
     start = end + 1;
   }
   IndexSections();
-  if (sections_.empty()) {
+  if (sections_.empty() && headerless == Headerless::kEmpty) {
     Clear();
     SaveFile();
   }

@@ -24,7 +24,10 @@ class IniDocument {
   // leaves an empty document and writes an empty file (creating it or truncating it).
   // A file that exists but cannot be read (or is too large) leaves an empty document and is
   // left untouched, also by later SaveFile calls, until a load succeeds.
-  void LoadFile();
+  // With Headerless::kKeep a file without a section header keeps its lines instead (a file
+  // that is not ours loses nothing; a later SetText appends its section after them).
+  enum class Headerless { kEmpty, kKeep };
+  void LoadFile(Headerless headerless = Headerless::kEmpty);
 
   // Value of the first line of the section holding key immediately followed by "="; the rest
   // of that line after that occurrence. The section name must match exactly.

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libpng-dev zlib1g-dev libcairo2-dev libfontconfig-dev libfreetype-dev
           fontconfig fonts-dejavu-core python3 python3-mido clang libclang-rt-14-dev
-          libx11-dev libxext-dev libxtst-dev xvfb xauth)
+          libx11-dev libxext-dev libxtst-dev libasound2-dev xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

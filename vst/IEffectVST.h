@@ -126,8 +126,13 @@ class IEffectVST : public IEffectBase {
   // [audio thread, plug-in lock held] Hands the block's events to the host in one call:
   // incoming MIDI kept since the last block and queued CC messages paced 1 ms apart.
   void SendBlockMidi(int frames);
-  // Sends everything queued at once, spaced 1 ms apart by delta frames from 0.
-  void SendAllQueuedNow();
+  // [drain held] Moves waiting messages of the queue or the host copy into the block's
+  // events, 1 ms apart from nextControlChangeFrame_, while they fit in the block.
+  template <class Source>
+  void PaceIntoBlock(Source& source, int frames, int* count, int* nextFrame);
+  // [drain held] Sends everything waiting at once, spaced 1 ms apart by delta frames from 0.
+  template <class Source>
+  void SendAllQueuedNow(Source& source);
   void ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate);
   void ProcessDouble(double** inputs, double** outputs, int frames);
   bool AllChannelsConnected() const;
@@ -151,12 +156,12 @@ class IEffectVST : public IEffectBase {
   AEffect effect_ = {};
 
   // Outgoing MIDI. Through events are guarded by the plug-in lock; the pacing counter and the
-  // block buffers belong to whoever holds the queue's drain.
+  // block buffers belong to whoever holds a drain (queue or host copy).
   IMidiMessage throughEvents_[kMaxThroughEvents] = {};
   int throughCount_ = 0;
   VstMidiEvent blockEvents_[kMaxBlockEvents] = {};
   VstEventList<kMaxBlockEvents> blockList_ = {};
-  int nextControlChangeFrame_ = 0;  // from the start of the next block
+  std::atomic<int> nextControlChangeFrame_{0};  // from the start of the next block
   std::atomic<bool> suspended_{true};
   std::atomic<std::int64_t> lastProcessMs_{0};  // tick count, 0 until the first call
 

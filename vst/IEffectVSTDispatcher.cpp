@@ -39,7 +39,10 @@ VstIntPtr VSTCALLBACK IEffectVST::DispatcherProc(AEffect* effect, VstInt32 opcod
     while (plugin->callsInFlight_.load() > 0) std::this_thread::yield();
     plugin->EnterLock();
     plugin->LeaveLock();
-    if (plugin->ccQueue_.TryBeginDrain()) plugin->SendAllQueuedNow();  // nothing waits forever
+    // Nothing waits forever: what the host should still get goes now (a port sender sends
+    // the rest of its queue to its port as it stops).
+    if (plugin->hostCopy_.TryBeginDrain()) plugin->SendAllQueuedNow(plugin->hostCopy_);
+    if (plugin->MidiRoute() == IMidiRoute::kHost && plugin->ccQueue_.TryBeginDrain()) plugin->SendAllQueuedNow(plugin->ccQueue_);
     effect->object = nullptr;
     delete plugin;
     return 0;

@@ -87,17 +87,20 @@ void IEffectVST::SendBlockMidi(int frames) {
   throughCount_ = 0;
   // An empty queue is left alone: a message queued later keeps at least the spacing from the
   // last one sent, since the frames carried over only shrink the wait it has already had.
-  if (!ccQueue_.Empty() && ccQueue_.TryBeginDrain()) {
-    const int spacing = FramesPerControlChange();
-    IMidiMessage message;
-    while (nextControlChangeFrame_ < frames && count < kMaxBlockEvents && ccQueue_.Pop(&message)) {
-      message.offset = nextControlChangeFrame_;
-      FillMidiEvent(blockEvents_[count++], message);
-      nextControlChangeFrame_ += spacing;
-    }
-    nextControlChangeFrame_ = nextControlChangeFrame_ > frames ? nextControlChangeFrame_ - frames : 0;
-    ccQueue_.EndDrain();
+  // The port sender's host copy goes first: it is older than anything still queued.
+  int nextFrame = nextControlChangeFrame_.load(std::memory_order_relaxed);
+  bool paced = false;
+  if (!hostCopy_.Empty() && hostCopy_.TryBeginDrain()) {
+    PaceIntoBlock(hostCopy_, frames, &count, &nextFrame);
+    hostCopy_.EndDrain();
+    paced = true;
   }
+  if (MidiRoute() == IMidiRoute::kHost && !ccQueue_.Empty() && ccQueue_.TryBeginDrain()) {
+    PaceIntoBlock(ccQueue_, frames, &count, &nextFrame);
+    ccQueue_.EndDrain();
+    paced = true;
+  }
+  if (paced) nextControlChangeFrame_.store(nextFrame > frames ? nextFrame - frames : 0, std::memory_order_relaxed);
   if (count == 0) return;
   blockList_.numEvents = count;
   blockList_.reserved = 0;
@@ -106,25 +109,46 @@ void IEffectVST::SendBlockMidi(int frames) {
   CallHost(audioMasterProcessEvents, 0, 0, &blockList_);
 }
 
+template <class Source>
+void IEffectVST::PaceIntoBlock(Source& source, int frames, int* count, int* nextFrame) {
+  const int spacing = FramesPerControlChange();
+  IMidiMessage message;
+  while (*nextFrame < frames && *count < kMaxBlockEvents && source.Pop(&message)) {
+    message.offset = *nextFrame;
+    FillMidiEvent(blockEvents_[(*count)++], message);
+    *nextFrame += spacing;
+  }
+}
+
 void IEffectVST::SendWaitingMidiIfIdle() {
-  if (ccQueue_.Empty() || AudioIsRunning()) return;
-  if (!ccQueue_.TryBeginDrain()) return;  // a process call is sending them right now
-  SendAllQueuedNow();
+  // The emptiness tests first: they spare the clock read of AudioIsRunning on every call.
+  const bool queueWaits = MidiRoute() == IMidiRoute::kHost && !ccQueue_.Empty();
+  if ((hostCopy_.Empty() && !queueWaits) || AudioIsRunning()) return;
+  // A process call that is sending them right now holds the drain.
+  if (!hostCopy_.Empty() && hostCopy_.TryBeginDrain()) {
+    SendAllQueuedNow(hostCopy_);
+    hostCopy_.EndDrain();
+  }
+  if (!queueWaits || !ccQueue_.TryBeginDrain()) return;
+  SendAllQueuedNow(ccQueue_);
   ccQueue_.EndDrain();
 }
 
-void IEffectVST::SendAllQueuedNow() {
+template <class Source>
+void IEffectVST::SendAllQueuedNow(Source& source) {
   // Its own buffers: a process call may be sending through events from the block buffers.
-  VstMidiEvent events[CCSendQueue::kNumbers];
-  VstEventList<CCSendQueue::kNumbers> list = {};
+  constexpr int kMaxEvents = CCForwardRing::kCapacity > CCSendQueue::kNumbers ? static_cast<int>(CCForwardRing::kCapacity)
+                                                                                : CCSendQueue::kNumbers;
+  VstMidiEvent events[kMaxEvents];
+  VstEventList<kMaxEvents> list = {};
   const int spacing = FramesPerControlChange();
   IMidiMessage message;
-  while (list.numEvents < CCSendQueue::kNumbers && ccQueue_.Pop(&message)) {
+  while (list.numEvents < kMaxEvents && source.Pop(&message)) {
     message.offset = list.numEvents * spacing;
     FillMidiEvent(events[list.numEvents], message);
     list.events[list.numEvents] = reinterpret_cast<VstEvent*>(&events[list.numEvents]);
     ++list.numEvents;
   }
-  nextControlChangeFrame_ = 0;
+  nextControlChangeFrame_.store(0, std::memory_order_relaxed);
   if (list.numEvents > 0) CallHost(audioMasterProcessEvents, 0, 0, &list);
 }

@@ -65,6 +65,7 @@ float IEffectVST::GetParameter(int index) {
 void IEffectVST::ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate) {
   ScopedAudioLock lock(this);
   if (DoesMidi()) CallHost(audioMasterWantMidi);
+  OnBlockBoundary();
   SendBlockMidi(frames > 0 ? frames : 0);
   if (frames <= 0) return;
   // A host that breaks its announced block size gets larger buffers, never a write past them.
@@ -117,6 +118,7 @@ bool IEffectVST::AllChannelsConnected() const {
 void IEffectVST::ProcessDouble(double** inputs, double** outputs, int frames) {
   ScopedAudioLock lock(this);
   if (DoesMidi()) CallHost(audioMasterWantMidi);
+  OnBlockBoundary();
   SendBlockMidi(frames > 0 ? frames : 0);
   if (frames <= 0) return;
   int hostChannel = 0;
@@ -154,6 +156,8 @@ void IEffectVST::ProcessEvents(const VstEvents* events) {
       HandleIncomingSysEx(message);
     }
   }
+  // Without process calls there is no block to wait for.
+  if (!AudioIsRunning()) OnBlockBoundary();
 }
 
 bool IEffectVST::SendSysExToHost(const ISysExMessage& message) {

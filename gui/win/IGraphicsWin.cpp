@@ -338,6 +338,7 @@ void IGraphicsWin::TimerTick() {
     }
     return;
   }
+  if (Plugin()) Plugin()->OnEditorTimer();
   IBounds dirty{0, 0, 0, 0};
   bool any;
   {

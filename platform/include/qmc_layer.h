@@ -186,6 +186,31 @@ QmcShellExecuteRecord QmcLayerLastShellExecute(void);
 
 LPTOP_LEVEL_EXCEPTION_FILTER QmcLayerUnhandledExceptionFilter(void);
 
+// ---- MIDI output ports (mmsystem group) -----------------------------------------------------
+// Fake ports stand in for the sequencer's, which these machines lack. They are listed after
+// the sequencer's ports, in the order they were added. Each records every short message it
+// was sent while open, with the layer's steady time of the send.
+
+typedef struct QmcMidiPortMessage {
+  DWORD message;               // status | data1 << 8 | data2 << 16
+  long long steadyMicroseconds;  // monotonic wall clock
+} QmcMidiPortMessage;
+
+// Adds a port with this name (UTF-8; longer than the caps record holds is fine) and returns
+// its id for the calls below.
+QMC_LAYER_API int QmcLayerAddMidiPort(const char* utf8Name);
+// While set, midiOutOpen of the port fails with MMSYSERR_ALLOCATED (another program has it).
+QMC_LAYER_API void QmcLayerSetMidiPortOpenFails(int port, BOOL fails);
+// The port vanishes: it is listed no more, and an open handle's sends fail with
+// MIDIERR_NODEVICE (the device was unplugged).
+QMC_LAYER_API void QmcLayerRemoveMidiPort(int port);
+// How many messages the port received; copies the first `capacity` of them.
+QMC_LAYER_API int QmcLayerMidiPortReceived(int port, QmcMidiPortMessage* messages, int capacity);
+// Handles to the port that are open now.
+QMC_LAYER_API int QmcLayerMidiPortOpenHandles(int port);
+// Forgets every fake port and what it received (open handles then fail their sends).
+QMC_LAYER_API void QmcLayerResetMidiPorts(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -48,7 +48,7 @@ TEST_F(MenuCommandTest, AlwaysOnTopTogglesTheTopWindowAndItsCheckMark) {
   EXPECT_FALSE(QmcLayerIsTopmost(session.TopWindow()));
 
   session.ChooseMenuCommand(ControllerMenu::kTransmitState);
-  EXPECT_EQ(PopupText().find("[checked]"), std::string::npos) << PopupText();
+  EXPECT_EQ(PopupText().find("Always on top [checked]"), std::string::npos) << PopupText();
   RECT where{};
   GetWindowRect(session.TopWindow(), &where);
   EXPECT_EQ(where.left, 100);  // the window did not move

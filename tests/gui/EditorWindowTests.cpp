@@ -162,7 +162,7 @@ TEST_F(EditorWindow, WheelStepsTheParameterUnderThePointer) {
   EXPECT_EQ(Sent(), (Bytes{{0xB0, 14, 1}, {0xB0, 14, 1}, {0xB0, 14, 6}, {0xB0, 14, 0}, {0xB0, 14, 127}}));
 }
 
-TEST_F(EditorWindow, MainMenuButtonShowsTheTwelveItemsBelowItself) {
+TEST_F(EditorWindow, MainMenuButtonShowsItsItemsBelowItself) {
   OpenEditor();
   Click(10, 10);
   EXPECT_EQ(QmcLayerPopupCount(), 1);
@@ -171,7 +171,8 @@ TEST_F(EditorWindow, MainMenuButtonShowsTheTwelveItemsBelowItself) {
   EXPECT_STREQ(menu,
                "Always on top #0\n-\nInit Controller State #2\nLoad Controller State #3\n"
                "Save Controller State #4\n-\nTransmit Controller State #6\n-\n&Preferences... #8\n"
-               "&Quit #9\n-\n&About #11\n");
+               "&Quit #9\n-\n&About #11\n-\n> MIDI Output\n  Through the host [checked] #15\n  -\n  Both #17\n"
+               "Follow the Unit #14\n");
   POINT corner = {3, 20};
   ClientToScreen(window_, &corner);
   EXPECT_EQ(QmcLayerLastPopupPosition().y, corner.y);

@@ -54,6 +54,11 @@ std::string ScopedAppData::GuiScaleIni() const {
   return folder_.Path() + "/" + ProductIdentity::kMakerName + "/" + ProductIdentity::kEffectName + "/GuiScale.ini";
 }
 
+std::string ScopedAppData::MidiOutputIni() const {
+  const std::string scale = GuiScaleIni();
+  return scale.substr(0, scale.rfind('/') + 1) + "MidiOutput.ini";
+}
+
 HWND EditorSession::CreateHostWindows(HWND* child) {
   WNDCLASSA hostClass{};
   hostClass.lpfnWndProc = HostProc;

@@ -21,6 +21,7 @@ class ScopedAppData {
   ~ScopedAppData();
   const TempFolder& Folder() const { return folder_; }
   std::string GuiScaleIni() const;
+  std::string MidiOutputIni() const;  // beside GuiScale.ini
 
  private:
   TempFolder folder_;
@@ -43,7 +44,8 @@ class EditorSession {
 
   void OpenEditor();
   void CloseEditor();
-  // Presses the "Main Menu" button and picks the item at a popup position.
+  // Presses the "Main Menu" button and picks the popup's native command id: the top-level
+  // items are numbered from 0, then each submenu's items continue the count.
   void ChooseMenuItem(int position);
   // The same for the top-level item of a ControllerMenu::Command.
   void ChooseMenuCommand(int command);

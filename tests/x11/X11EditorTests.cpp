@@ -391,7 +391,8 @@ TEST_F(X11Editor, AboutShowsAMessageBoxThatAClickCloses) {
   Settle();
   Button(false);
   ASSERT_TRUE(WaitFor([&] { return NewestForeignTopLevel(true) != 0; }, first_));
-  Key(XK_Up);  // the last item, About
+  Key(XK_Up);  // the last item, "Follow the Unit"
+  Key(XK_Up);  // past the greyed "MIDI Output" submenu to About
   Key(XK_Return);
   Window box = 0;
   ASSERT_TRUE(WaitFor([&] { return (box = NewestForeignTopLevel(false)) != 0; }, first_)) << "no message box";

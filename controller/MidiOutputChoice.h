@@ -1,0 +1,84 @@
+// The user's choice of where the plug-in's own CC messages go, and "Follow the Unit": opens
+// the chosen port and runs its sender, routes the outgoing queue, keeps the choice in
+// MidiOutput.ini, and keeps what the user must be told until the editor can show it.
+//
+// "Both" is a toggle over a chosen port: the port and the host both get every message. It
+// means nothing without a port (Through the host), and stays on when another port is picked.
+//
+// Threads: everything here runs on the editor's thread or in the controller's constructor and
+// destructor, except FollowUnit (any thread) and the sender's report of a lost port (its own
+// thread, through atomics only).
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controller/MidiSettingsFile.h"
+#include "core/IMidiPort.h"
+#include "core/MidiPortSender.h"
+
+class IEffectBase;
+
+class MidiOutputChoice {
+ public:
+  enum class Notice {
+    kNone,
+    kPortMissing,  // the remembered port was not there (or would not open) at start-up
+    kPortLost,     // the port failed a send while in use
+  };
+
+  // The system's ports through WinMM until SetPortList says otherwise.
+  explicit MidiOutputChoice(IEffectBase* plugin);
+  // Stops the sender before the plug-in's queue goes.
+  ~MidiOutputChoice();
+  MidiOutputChoice(const MidiOutputChoice&) = delete;
+  MidiOutputChoice& operator=(const MidiOutputChoice&) = delete;
+
+  // Another source of ports (tests). Any port in use is closed and the output goes back
+  // through the host.
+  void SetPortList(std::unique_ptr<IMidiPortList> ports);
+  // The folder of GuiScale.ini; then reads the file there and applies it. A remembered port
+  // that is missing or will not open leaves the output through the host and the notice
+  // kPortMissing waiting; the file keeps the port, so it is tried again next time.
+  void LoadSettings(const std::string& folder);
+
+  // The ports there are now, by name.
+  std::vector<std::string> PortNames();
+  // Sends through the host only (closing any port) and remembers that.
+  void ChooseHost();
+  // Sends to the named port (with the host as well when "Both" is on) and remembers it.
+  // False when it cannot be opened: the output then goes through the host, remembered so.
+  bool ChoosePort(const std::string& name);
+  // Turns the host copy on or off for the chosen port; false (nothing changed) without one.
+  bool SetBoth(bool on);
+  void SetFollowUnit(bool on);
+  // [any thread]
+  bool FollowUnit() const { return followUnit_.load(std::memory_order_acquire); }
+
+  // What the user chose and what is in use (a lost port counts as through the host).
+  const MidiOutputSettings& Current();
+  // [editor thread] The notice waiting for the user, once; portName gets the port's name.
+  // A lost port's sender is ended here.
+  Notice TakeNotice(std::string* portName);
+
+ private:
+  // Opens the port and starts its sender for the route; false leaves the output through the
+  // host with no sender.
+  bool Apply(IMidiRoute route, const std::string& name);
+  void StopSender();
+  void Save();
+  // A sender whose port failed is ended and the choice falls back to the host.
+  void SettleLostPort();
+
+  IEffectBase* plugin_;
+  std::unique_ptr<IMidiPortList> ports_;
+  MidiSettingsFile file_;
+  MidiOutputSettings current_;
+  std::atomic<bool> followUnit_{false};
+  std::atomic<bool> portLost_{false};  // set by the sender's thread
+  Notice waitingNotice_ = Notice::kNone;
+  std::string noticePort_;
+  std::unique_ptr<MidiPortSender> sender_;  // last: stops before the rest goes
+};

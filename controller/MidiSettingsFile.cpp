@@ -1,0 +1,60 @@
+#include "controller/MidiSettingsFile.h"
+
+namespace {
+
+const char kSection[] = "midi";
+const char kOutputKey[] = "output";
+const char kPortKey[] = "port";
+const char kFollowKey[] = "follow";
+
+const char* RouteText(IMidiRoute route) {
+  switch (route) {
+    case IMidiRoute::kPort:
+      return "port";
+    case IMidiRoute::kBoth:
+      return "both";
+    default:
+      return "host";
+  }
+}
+
+// A value line may end in a CR when the file was edited elsewhere.
+std::string WithoutLineEnd(std::string text) {
+  while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+void MidiSettingsFile::SetFolder(const std::string& folder) {
+  path_ = folder.empty() ? std::string() : folder + "/" + kFileName;
+}
+
+MidiOutputSettings MidiSettingsFile::Read() {
+  MidiOutputSettings settings;
+  if (path_.empty()) return settings;
+  document_.SetFileName(path_);
+  document_.LoadFile(IniDocument::Headerless::kKeep);
+  const std::string output = WithoutLineEnd(document_.GetText(kSection, kOutputKey, ""));
+  const std::string port = WithoutLineEnd(document_.GetText(kSection, kPortKey, ""));
+  settings.followUnit = WithoutLineEnd(document_.GetText(kSection, kFollowKey, "")) == "1";
+  // A port route without a port name is no choice at all.
+  if (!port.empty() && (output == "port" || output == "both")) {
+    settings.route = output == "port" ? IMidiRoute::kPort : IMidiRoute::kBoth;
+    settings.portName = port;
+  }
+  return settings;
+}
+
+bool MidiSettingsFile::Write(const MidiOutputSettings& settings) {
+  if (path_.empty()) return false;
+  document_.SetFileName(path_);
+  document_.LoadFile(IniDocument::Headerless::kKeep);
+  // A name with a line end cannot be one line of the file: such a port is not remembered.
+  const bool storable = settings.portName.find_first_of("\r\n") == std::string::npos;
+  const IMidiRoute route = storable ? settings.route : IMidiRoute::kHost;
+  document_.SetText(kSection, kOutputKey, RouteText(route));
+  document_.SetText(kSection, kPortKey, route == IMidiRoute::kHost ? "" : settings.portName);
+  document_.SetText(kSection, kFollowKey, settings.followUnit ? "1" : "0");
+  return document_.SaveFile();
+}

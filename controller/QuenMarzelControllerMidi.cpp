@@ -1,0 +1,101 @@
+// The plug-in's MIDI beyond the host: where its output goes (MidiOutput.ini), and "Follow the
+// Unit", where the unit's own CC messages, coming in, set the device parameters.
+#include <cmath>
+#include <cstring>
+
+#include "controller/QuenMarzelController.h"
+#include "core/TextCopy.h"
+#include "gui/GuiScaleFile.h"
+#include "gui/IGraphics.h"
+
+void QuenMarzelController::PrepareFollowing() {
+  for (int& index : paramOfCC_) index = -1;
+  for (const auto& entry : handlers_) {
+    const int number = entry.second->CCNumber();
+    if (number > 0 && number < kCCNumbers) paramOfCC_[number] = entry.first;
+  }
+  const std::size_t count = static_cast<std::size_t>(NumParams());
+  automationWaiting_.reserve(count);
+  automationQueued_.assign(count, 0);
+  followed_.assign(count, 0);
+  followedValue_.assign(count, 0.0);
+  followedNormalized_.assign(count, 0.0);
+}
+
+void QuenMarzelController::LoadMidiOutputSettings() {
+  std::string appData;
+  if (Editor()) Editor()->GetAppDataFolder(appData, false);
+  midiOutput_.LoadSettings(GuiScaleFile::SettingsFolder(appData, MakerName(), EffectName()));
+}
+
+void QuenMarzelController::QueueControlChange(const IMidiMessage& message) {
+  if (midiOutput_.FollowUnit()) echoes_.Expect(message.data1, message.data2);
+  IEffectVST::QueueControlChange(message);
+}
+
+void QuenMarzelController::HandleIncomingMidi(const IMidiMessage& message) {
+  IEffectVST::HandleIncomingMidi(message);
+  if (!midiOutput_.FollowUnit() || (message.status & 0xF0) != ParamCCHandler::kStatusControlChange) return;
+  const int number = message.data1 & 0x7f;
+  followWaiting_[number] = message;
+  followIsWaiting_[number] = true;
+  anyFollowWaiting_ = true;
+  FollowWaitingMessages();
+}
+
+void QuenMarzelController::FollowWaitingMessages() {
+  if (!anyFollowWaiting_ || !TryEnterLock()) return;
+  for (int number = 0; number < kCCNumbers; ++number) {
+    if (!followIsWaiting_[number]) continue;
+    followIsWaiting_[number] = false;
+    FollowUnitMessage(followWaiting_[number]);
+  }
+  anyFollowWaiting_ = false;
+  LeaveLock();
+}
+
+double QuenMarzelController::FollowedValue(const ParamCCHandler& handler, int ccValue) {
+  const std::vector<CCListItem>& items = handler.Items();
+  if (!items.empty()) {
+    // The item with the nearest CC value; the first of two equally near.
+    int nearest = 0;
+    for (int i = 1; i < static_cast<int>(items.size()); ++i) {
+      if (std::fabs(items[static_cast<std::size_t>(i)].ccValue - ccValue) <
+          std::fabs(items[static_cast<std::size_t>(nearest)].ccValue - ccValue))
+        nearest = i;
+    }
+    return nearest;
+  }
+  if (handler.Low() == 0 && handler.High() == 1) return ccValue >= 64 ? 1.0 : 0.0;  // a switch sends 64 for on
+  return ccValue < handler.Low() ? handler.Low() : ccValue > handler.High() ? handler.High() : ccValue;
+}
+
+void QuenMarzelController::FollowUnitMessage(const IMidiMessage& message) {
+  if ((message.status & 0xF0) != ParamCCHandler::kStatusControlChange) return;
+  if ((message.status & 0x0F) != UnitChannelOf(*this) - 1) return;
+  const int number = message.data1 & 0x7f;
+  const int index = paramOfCC_[number];
+  if (index < 0) return;
+  if (echoes_.TakeEcho(static_cast<std::uint8_t>(number), message.data2)) return;  // our own message came back
+  IEffectParam* param = GetParam(index);
+  const double value = FollowedValue(*HandlerAt(index), message.data2 & 0x7f);
+  if (param->Value() == value) return;
+  param->SetValue(value);
+  followed_[static_cast<std::size_t>(index)] = 1;
+  followedValue_[static_cast<std::size_t>(index)] = value;
+  followedNormalized_[static_cast<std::size_t>(index)] = param->NormalizedValue();
+  if (GetEditor()) GetEditor()->ShowParameterValue(index, value, false);
+  if (index < FirstRunParamCount() && !automationQueued_[static_cast<std::size_t>(index)]) {
+    automationQueued_[static_cast<std::size_t>(index)] = 1;
+    automationWaiting_.push_back(index);  // within the capacity reserved at construction
+  }
+}
+
+void QuenMarzelController::OnBlockBoundary() {
+  FollowWaitingMessages();
+  for (const int index : automationWaiting_) {
+    automationQueued_[static_cast<std::size_t>(index)] = 0;
+    NotifyHostOfParameter(index, followedNormalized_[static_cast<std::size_t>(index)]);
+  }
+  automationWaiting_.clear();
+}
