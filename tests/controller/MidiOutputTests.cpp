@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <chrono>
 #include <map>
@@ -426,6 +427,30 @@ TEST_F(FollowTest, TheHostLearnsEachFollowedParameterOncePerBlock) {
   host.Dispatch(effMainsChanged, 0, 0);
   host.ClearRecords();
   host.SendMidi(0xB0, 14, 30);
+  EXPECT_EQ(AutomateCalls(6), 1);
+}
+
+// The audio thread never waits for the plug-in lock: a CC that comes while another thread
+// holds it is followed at the next block after the lock is free, the latest value per number.
+TEST_F(FollowTest, AControlChangeThatFindsThePluginLockBusyIsFollowedAtTheNextBlock) {
+  Resume();
+  ProcessBlock();
+  host.ClearRecords();
+  std::atomic<bool> sent{false};
+  host.Controller()->EnterLock();
+  std::thread audio([&] {
+    host.SendMidi(0xB0, 14, 10);
+    host.SendMidi(0xB0, 14, 33);
+    sent = true;
+  });
+  for (int waited = 0; !sent && waited < 10000; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool sentWhileHeld = sent;
+  host.Controller()->LeaveLock();
+  audio.join();
+  EXPECT_TRUE(sentWhileHeld) << "effProcessEvents waited for the plug-in lock";
+  ProcessBlock();
+  EXPECT_EQ(host.MidiBytes().size(), 2u);  // passed through all the same
+  EXPECT_EQ(Display(6), "33");
   EXPECT_EQ(AutomateCalls(6), 1);
 }
 
