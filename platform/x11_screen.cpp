@@ -799,6 +799,8 @@ namespace {
 struct MenuLine {
   std::string text;
   UINT_PTR id = 0;
+  HMENU submenu = nullptr;  // a line that opens a submenu
+  bool back = false;        // the line that goes back to the menu above
   bool separator = false;
   bool enabled = true;
   bool checked = false;
@@ -818,35 +820,57 @@ std::string ShownMenuText(const std::string& text) {
   return shown;
 }
 
+// The lines of one menu level; a submenu's level starts with a line back to the level above.
+std::vector<MenuLine> MenuLinesOf(HMENU handle, bool withBack) {
+  std::vector<MenuLine> lines;
+  int top = QMC_SCREEN_MENU_TOP;
+  auto add = [&](MenuLine line) {
+    line.top = top;
+    top += line.separator ? kMenuSeparatorHeight : kMenuItemHeight;
+    line.bottom = top;
+    lines.push_back(line);
+  };
+  if (withBack) {
+    MenuLine back;
+    back.text = "\u25C2 Back";
+    back.back = true;
+    add(back);
+  }
+  Lock lock(Layer().mutex);
+  auto it = Layer().menus.find(handle);
+  if (it == Layer().menus.end()) return lines;
+  for (const MenuItem& item : it->second.items) {
+    MenuLine line;
+    line.separator = (item.flags & MF_SEPARATOR) != 0;
+    line.text = ShownMenuText(item.text);
+    line.id = item.id;
+    line.checked = (item.flags & MF_CHECKED) != 0;
+    line.enabled = !line.separator && !(item.flags & (MF_GRAYED | MF_DISABLED));
+    if (item.flags & MF_POPUP) {
+      line.submenu = item.submenu;
+      line.text += "  \u25B8";
+    }
+    add(line);
+  }
+  return lines;
+}
+
 }  // namespace
 
+// A submenu opens in the menu's own window, in place of its parent's items, with a line back
+// to them first (one window at a time keeps the grab and the modal loop simple).
 int ScreenLoop::RunMenu(HMENU handle, int x, int y) {
-  std::vector<MenuLine> lines;
-  {
-    Lock lock(Layer().mutex);
-    auto it = Layer().menus.find(handle);
-    if (it == Layer().menus.end()) return -1;
-    int top = QMC_SCREEN_MENU_TOP;
-    for (const MenuItem& item : it->second.items) {
-      MenuLine line;
-      line.separator = (item.flags & MF_SEPARATOR) != 0;
-      line.text = ShownMenuText(item.text);
-      line.id = item.id;
-      line.checked = (item.flags & MF_CHECKED) != 0;
-      // Submenus are not opened here: their entry is shown greyed.
-      line.enabled = !line.separator && !(item.flags & (MF_GRAYED | MF_DISABLED | MF_POPUP));
-      if (item.flags & MF_POPUP) line.text += "  \u25B8";
-      line.top = top;
-      top += line.separator ? kMenuSeparatorHeight : kMenuItemHeight;
-      line.bottom = top;
-      lines.push_back(line);
-    }
-  }
+  std::vector<HMENU> levels = {handle};
+  std::vector<MenuLine> lines = MenuLinesOf(handle, false);
   if (lines.empty()) return -1;
-  Canvas measure(1, 1);
-  int width = 80;
-  for (const MenuLine& line : lines) width = std::max(width, measure.TextWidth(line.text) + 48);
-  int height = lines.back().bottom + QMC_SCREEN_MENU_TOP;
+  int width = 0, height = 0;
+  auto measureLevel = [&] {
+    Canvas measure(1, 1);
+    width = 80;
+    for (const MenuLine& line : lines) width = std::max(width, measure.TextWidth(line.text) + 48);
+    height = lines.back().bottom + QMC_SCREEN_MENU_TOP;
+  };
+  measureLevel();
   ::Window menu;
   {
     std::lock_guard<std::mutex> lockX(xlock_);
@@ -893,10 +917,45 @@ int ScreenLoop::RunMenu(HMENU handle, int x, int y) {
       if (py >= lines[i].top && py < lines[i].bottom) return i;
     return -1;
   };
-  // The menu is modal: the host keeps running meanwhile.
-  std::vector<qmckernel::HeldSection> held = qmckernel::LeaveAllHeld();
+  // Shows another level in the same window; the keyboard starts on its first item.
+  auto showLevel = [&](HMENU level) {
+    lines = MenuLinesOf(level, levels.size() > 1);
+    measureLevel();
+    hover = lines.size() > 1 ? 1 : 0;
+    std::lock_guard<std::mutex> lockX(xlock_);
+    if (shut_) return;
+    XResizeWindow(display_, menu, width, height);
+    XFlush(display_);
+  };
+  auto enterSubmenu = [&](const MenuLine& line) {
+    levels.push_back(line.submenu);
+    showLevel(line.submenu);
+    draw();
+  };
+  auto goBack = [&] {
+    if (levels.size() < 2) return false;
+    levels.pop_back();
+    showLevel(levels.back());
+    draw();
+    return true;
+  };
+  // A line picked by click or key: opens, goes back, or ends the menu with its command.
   int chosen = -1;
   bool done = false;
+  auto pick = [&](int index) {
+    if (index < 0 || !lines[index].enabled) return;
+    const MenuLine line = lines[index];
+    if (line.back) {
+      goBack();
+    } else if (line.submenu != nullptr) {
+      enterSubmenu(line);
+    } else {
+      chosen = static_cast<int>(line.id);
+      done = true;
+    }
+  };
+  // The menu is modal: the host keeps running meanwhile.
+  std::vector<qmckernel::HeldSection> held = qmckernel::LeaveAllHeld();
   while (!done && !stop_) {
     WaitModal(-1, 100);
     for (XEvent& event : TakeEvents()) {
@@ -912,12 +971,14 @@ int ScreenLoop::RunMenu(HMENU handle, int x, int y) {
       } else if (event.type == ButtonPress && lineAt(event.xbutton.x, event.xbutton.y) < 0) {
         done = true;  // a press outside dismisses the menu
       } else if (event.type == ButtonRelease) {
-        int line = lineAt(event.xbutton.x, event.xbutton.y);
-        if (line >= 0 && lines[line].enabled) chosen = static_cast<int>(lines[line].id), done = true;
+        pick(lineAt(event.xbutton.x, event.xbutton.y));
       } else if (event.type == KeyPress) {
         KeySym symbol = XLookupKeysym(&event.xkey, 0);
-        if (symbol == XK_Escape) done = true;
-        if (symbol == XK_Return && hover >= 0 && lines[hover].enabled) chosen = static_cast<int>(lines[hover].id), done = true;
+        if (symbol == XK_Escape && !goBack()) done = true;
+        if (symbol == XK_Left) goBack();
+        if ((symbol == XK_Return || symbol == XK_Right) && hover >= 0 && hover < static_cast<int>(lines.size()) &&
+            (symbol == XK_Return || lines[hover].submenu != nullptr))
+          pick(hover);
         const int count = static_cast<int>(lines.size());
         int step = symbol == XK_Down ? 1 : symbol == XK_Up ? -1 : 0;
         if (step != 0 && hover < 0) hover = step > 0 ? -1 : count;  // the first key picks an end

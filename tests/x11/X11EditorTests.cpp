@@ -392,7 +392,8 @@ TEST_F(X11Editor, AboutShowsAMessageBoxThatAClickCloses) {
   Button(false);
   ASSERT_TRUE(WaitFor([&] { return NewestForeignTopLevel(true) != 0; }, first_));
   Key(XK_Up);  // the last item, "Follow the Unit"
-  Key(XK_Up);  // past the greyed "MIDI Output" submenu to About
+  Key(XK_Up);  // the "MIDI Output" submenu
+  Key(XK_Up);  // past the separator to About
   Key(XK_Return);
   Window box = 0;
   ASSERT_TRUE(WaitFor([&] { return (box = NewestForeignTopLevel(false)) != 0; }, first_)) << "no message box";
@@ -404,6 +405,43 @@ TEST_F(X11Editor, AboutShowsAMessageBoxThatAClickCloses) {
   EXPECT_TRUE(WaitFor([&] { return QmcLayerMessageBoxCount() == boxesBefore + 1; }, first_));
   EXPECT_EQ(QmcLayerLastMessageBox().answer, IDOK);
   EXPECT_TRUE(WaitFor([&] { return NewestForeignTopLevel(false) == 0; }, first_));
+}
+
+// A submenu opens in the menu's window in place of the items above it; its port is chosen.
+TEST_F(X11Editor, TheMidiOutputSubmenuOpensAndChoosesAPort) {
+  QmcLayerResetMidiPorts();
+  QmcLayerAddMidiPort("X11 Test Port");
+  ASSERT_TRUE(first_.OpenEditor());
+  Settle();
+  PointerToEditor(20, 10);
+  Settle();
+  Button(true);
+  Settle();
+  Button(false);
+  Window menu = 0;
+  ASSERT_TRUE(WaitFor([&] { return (menu = NewestForeignTopLevel(true)) != 0; }, first_)) << "no menu window";
+  XWindowAttributes before;
+  XGetWindowAttributes(display_, menu, &before);
+  Key(XK_Up);     // "Follow the Unit"
+  Key(XK_Up);     // "MIDI Output"
+  Key(XK_Right);  // opens it, on its first item: "Through the host"
+  auto height = [&] {
+    XWindowAttributes now;
+    return XGetWindowAttributes(display_, menu, &now) ? now.height : 0;
+  };
+  EXPECT_TRUE(WaitFor([&] { return height() != before.height; }, first_)) << "the submenu did not open";
+  Key(XK_Down);  // the port
+  Key(XK_Return);
+  auto route = [&] {
+    return first_.Locked([&] { return first_.host.Controller()->MidiOutput().Current().route; });
+  };
+  EXPECT_TRUE(WaitFor([&] { return route() == IMidiRoute::kPort; }, first_));
+  EXPECT_EQ(first_.Locked([&] { return first_.host.Controller()->MidiOutput().Current().portName; }),
+            "X11 Test Port");
+  EXPECT_TRUE(WaitFor([&] { return NewestForeignTopLevel(true) == 0; }, first_)) << "the menu stayed open";
+  first_.CloseEditor();
+  first_.Locked([&] { first_.host.Controller()->MidiOutput().ChooseHost(); return 0; });
+  QmcLayerResetMidiPorts();
 }
 
 TEST_F(X11Editor, AFileDialogWithoutZenitySaysSoAndLoadsNothing) {
