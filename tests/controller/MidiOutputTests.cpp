@@ -21,6 +21,7 @@
 #include "controller/WinMidiOutPorts.h"
 #include "support/EmulatedWine.h"
 #include "support/FakeHost.h"
+#include "support/WhilePluginLockHeld.h"
 
 namespace {
 
@@ -436,17 +437,10 @@ TEST_F(FollowTest, AControlChangeThatFindsThePluginLockBusyIsFollowedAtTheNextBl
   Resume();
   ProcessBlock();
   host.ClearRecords();
-  std::atomic<bool> sent{false};
-  host.Controller()->EnterLock();
-  std::thread audio([&] {
+  const bool sentWhileHeld = FinishesWhilePluginLockHeld(*host.Controller(), [&] {
     host.SendMidi(0xB0, 14, 10);
     host.SendMidi(0xB0, 14, 33);
-    sent = true;
   });
-  for (int waited = 0; !sent && waited < 10000; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const bool sentWhileHeld = sent;
-  host.Controller()->LeaveLock();
-  audio.join();
   EXPECT_TRUE(sentWhileHeld) << "effProcessEvents waited for the plug-in lock";
   ProcessBlock();
   EXPECT_EQ(host.MidiBytes().size(), 2u);  // passed through all the same

@@ -2,17 +2,15 @@
 // blocks larger than announced, incoming events, parameters, and transport questions.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include "controller/QuenMarzelController.h"
 #include "support/FakeHost.h"
+#include "support/WhilePluginLockHeld.h"
 
 namespace {
 class ProcessTest : public ::testing::Test {
@@ -140,17 +138,10 @@ TEST_F(ProcessTest, IncomingMidiGoesStraightBackOutSysexIsDropped) {
 // (incoming events, then the process call) must go through meanwhile, never wait for it.
 TEST_F(ProcessTest, AudioCallsDoNotWaitForThePluginLock) {
   host.Dispatch(effMainsChanged, 0, 1);
-  host.Controller()->EnterLock();
-  std::atomic<bool> done{false};
-  std::thread audio([&] {
+  const bool finishedWhileHeld = FinishesWhilePluginLockHeld(*host.Controller(), [&] {
     host.SendMidi(0x90, 60, 100, 3);
     RunSingle(64, false, 0.0f);
-    done = true;
   });
-  for (int waited = 0; !done && waited < 10000; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const bool finishedWhileHeld = done;
-  host.Controller()->LeaveLock();
-  audio.join();
   EXPECT_TRUE(finishedWhileHeld) << "a process call waited for the plug-in lock";
   EXPECT_EQ(out0[63], in0[63]);
 }

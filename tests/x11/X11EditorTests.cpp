@@ -173,6 +173,18 @@ class X11Editor : public ::testing::Test {
     }
   }
 
+  // Clicks the "Main Menu" button of the first editor; its popup window, or 0 when none came.
+  Window OpenMainMenu() {
+    PointerToEditor(20, 10);
+    Settle();
+    Button(true);
+    Settle();
+    Button(false);
+    Window menu = 0;
+    WaitFor([&] { return (menu = NewestForeignTopLevel(true)) != 0; }, first_);
+    return menu;
+  }
+
   // What the host window shows, as 0xRRGGBB words.
   std::vector<DWORD> Shown(Window window, int width, int height) {
     std::vector<DWORD> pixels;
@@ -351,13 +363,8 @@ TEST_F(X11Editor, TheMainMenuOpensWithAClickAndRunsThePickedItem) {
   ASSERT_TRUE(first_.OpenEditor());
   Settle();
   first_.Locked([&] { first_.host.ClearRecords(); return 0; });
-  PointerToEditor(20, 10);  // "Main Menu"
-  Settle();
-  Button(true);
-  Settle();
-  Button(false);
-  Window menu = 0;
-  ASSERT_TRUE(WaitFor([&] { return (menu = NewestForeignTopLevel(true)) != 0; }, first_)) << "no menu window";
+  const Window menu = OpenMainMenu();
+  ASSERT_NE(menu, 0u) << "no menu window";
   // The row of "Transmit Controller State", from the menu the layer was given.
   char text[2048] = {0};
   QmcLayerLastPopupMenu(text, sizeof text);
@@ -385,12 +392,7 @@ TEST_F(X11Editor, AboutShowsAMessageBoxThatAClickCloses) {
   ASSERT_TRUE(first_.OpenEditor());
   Settle();
   int boxesBefore = QmcLayerMessageBoxCount();
-  PointerToEditor(20, 10);
-  Settle();
-  Button(true);
-  Settle();
-  Button(false);
-  ASSERT_TRUE(WaitFor([&] { return NewestForeignTopLevel(true) != 0; }, first_));
+  ASSERT_NE(OpenMainMenu(), 0u) << "no menu window";
   Key(XK_Up);  // the last item, "Follow the Unit"
   Key(XK_Up);  // the "MIDI Output" submenu
   Key(XK_Up);  // past the separator to About
@@ -413,13 +415,8 @@ TEST_F(X11Editor, TheMidiOutputSubmenuOpensAndChoosesAPort) {
   QmcLayerAddMidiPort("X11 Test Port");
   ASSERT_TRUE(first_.OpenEditor());
   Settle();
-  PointerToEditor(20, 10);
-  Settle();
-  Button(true);
-  Settle();
-  Button(false);
-  Window menu = 0;
-  ASSERT_TRUE(WaitFor([&] { return (menu = NewestForeignTopLevel(true)) != 0; }, first_)) << "no menu window";
+  const Window menu = OpenMainMenu();
+  ASSERT_NE(menu, 0u) << "no menu window";
   XWindowAttributes before;
   XGetWindowAttributes(display_, menu, &before);
   Key(XK_Up);     // "Follow the Unit"
@@ -449,12 +446,7 @@ TEST_F(X11Editor, AFileDialogWithoutZenitySaysSoAndLoadsNothing) {
   ASSERT_TRUE(first_.OpenEditor());
   Settle();
   const int boxesBefore = QmcLayerMessageBoxCount(), dialogsBefore = QmcLayerFileDialogCount();
-  PointerToEditor(20, 10);
-  Settle();
-  Button(true);
-  Settle();
-  Button(false);
-  ASSERT_TRUE(WaitFor([&] { return NewestForeignTopLevel(true) != 0; }, first_));
+  ASSERT_NE(OpenMainMenu(), 0u) << "no menu window";
   for (int i = 0; i < 3; ++i) Key(XK_Down);  // Always on top, Init, Load
   Key(XK_Return);
   Window box = 0;
