@@ -3,6 +3,7 @@
 // land here first and are passed on. Under a sanitizer the sanitizer owns malloc; then only
 // C++ allocations and the waits are counted, which still covers the plug-in's own code.
 #include "tools/hostcheck/CallCounter.h"
+#include "tools/hostcheck/CallCounterTally.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -18,16 +19,8 @@
 #endif
 
 namespace {
-thread_local bool counting = false;
-thread_local long allocations = 0;
-thread_local long blockingCalls = 0;
-
-inline void CountAllocation() {
-  if (counting) ++allocations;
-}
-inline void CountBlocking() {
-  if (counting) ++blockingCalls;
-}
+using CallCounter::Tally::CountAllocation;
+using CallCounter::Tally::CountBlocking;
 
 template <typename Function>
 Function Next(const char* name) {
@@ -42,15 +35,6 @@ void* CountedNew(std::size_t size) {
 
 namespace CallCounter {
 bool Prepare(void*, std::string*) { return true; }
-void Start() {
-  allocations = 0;
-  blockingCalls = 0;
-  counting = true;
-}
-Counts Stop() {
-  counting = false;
-  return Counts{allocations, blockingCalls};
-}
 }  // namespace CallCounter
 
 // ---- C++ allocation (paired with free below, as malloc is).

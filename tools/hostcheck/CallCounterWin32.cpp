@@ -2,6 +2,7 @@
 // through its import table; the host points those entries at counting wrappers that pass each
 // call on. The module's own statically linked C++ allocator ends in malloc, so it counts too.
 #include "tools/hostcheck/CallCounter.h"
+#include "tools/hostcheck/CallCounterTally.h"
 
 #include <windows.h>
 
@@ -10,16 +11,8 @@
 #include <cstring>
 
 namespace {
-thread_local bool counting = false;
-thread_local long allocations = 0;
-thread_local long blockingCalls = 0;
-
-inline void CountAllocation() {
-  if (counting) ++allocations;
-}
-inline void CountBlocking() {
-  if (counting) ++blockingCalls;
-}
+using CallCounter::Tally::CountAllocation;
+using CallCounter::Tally::CountBlocking;
 
 // The entries the module had before patching, called by the wrappers.
 void*(__cdecl* realMalloc)(size_t) = nullptr;
@@ -151,14 +144,5 @@ bool Prepare(void* moduleHandle, std::string* whyNot) {
     return false;
   }
   return true;
-}
-void Start() {
-  allocations = 0;
-  blockingCalls = 0;
-  counting = true;
-}
-Counts Stop() {
-  counting = false;
-  return Counts{allocations, blockingCalls};
 }
 }  // namespace CallCounter
