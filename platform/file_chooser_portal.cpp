@@ -25,6 +25,7 @@ const char kPortalPath[] = "/org/freedesktop/portal/desktop";
 const char kChooserInterface[] = "org.freedesktop.portal.FileChooser";
 const char kRequestInterface[] = "org.freedesktop.portal.Request";
 constexpr int kCallTimeoutMs = 10000;  // the portal answers the call at once; the user's answer comes later
+constexpr int kLookupTimeoutMs = 1000;  // asking the bus whether the portal is there
 
 struct ConnectionCloser {
   void operator()(DBusConnection* connection) const {
@@ -60,18 +61,26 @@ Connection OpenSessionBus() {
   return connection;
 }
 
-// The portal is there when it runs or the bus can start it.
-bool PortalOnBus(DBusConnection* connection) {
+// One call to the bus itself, waiting at most kLookupTimeoutMs (a bus that hangs must not keep
+// the editor's thread for long); null on any failure.
+Message AskBus(DBusConnection* connection, const char* method, const char* name) {
+  Message call(dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method));
+  if (!call || (name != nullptr && !dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)))
+    return nullptr;
   DBusError error;
   dbus_error_init(&error);
-  const bool running = dbus_bus_name_has_owner(connection, kPortalName, &error);
+  Message reply(dbus_connection_send_with_reply_and_block(connection, call.get(), kLookupTimeoutMs, &error));
   dbus_error_free(&error);
-  if (running) return true;
-  Message call(dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                            "ListActivatableNames"));
-  if (!call) return false;
-  Message reply(dbus_connection_send_with_reply_and_block(connection, call.get(), kCallTimeoutMs, &error));
-  dbus_error_free(&error);
+  return reply;
+}
+
+// The portal is there when it runs or the bus can start it.
+bool PortalOnBus(DBusConnection* connection) {
+  Message owner = AskBus(connection, "NameHasOwner", kPortalName);
+  dbus_bool_t running = FALSE;
+  if (owner && dbus_message_get_args(owner.get(), nullptr, DBUS_TYPE_BOOLEAN, &running, DBUS_TYPE_INVALID) && running)
+    return true;
+  Message reply = AskBus(connection, "ListActivatableNames", nullptr);
   if (!reply) return false;
   char** names = nullptr;
   int count = 0;

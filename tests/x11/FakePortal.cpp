@@ -79,7 +79,7 @@ void SendResponse(DBusConnection* bus, const std::string& path, const std::strin
 
 }  // namespace
 
-bool FakePortal::Start(const std::string& folder) {
+bool FakePortal::Start(const std::string& folder, bool withPortal) {
   const std::string config = folder + "/fake-portal-bus.conf";
   std::ofstream(config) << kConfig;
   int pipeFds[2];
@@ -89,6 +89,8 @@ bool FakePortal::Start(const std::string& folder) {
   // The address comes back on a descriptor of its own, far above the pipe's.
   constexpr int kAddressFd = 40;
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], kAddressFd);
+  // It warns that it may not raise its descriptor limit, which does not matter here.
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> arguments = {"dbus-daemon", "--config-file=" + config, "--nofork",
                                         "--print-address=" + std::to_string(kAddressFd)};
   std::vector<char*> argv;
@@ -114,6 +116,7 @@ bool FakePortal::Start(const std::string& folder) {
   close(pipeFds[0]);
   address_ = address_.substr(0, address_.find('\n'));
   if (address_.empty()) return false;
+  if (!withPortal) return true;
   // The name is owned before Start returns, so the first dialog finds the portal.
   DBusError error;
   dbus_error_init(&error);

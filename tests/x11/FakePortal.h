@@ -27,8 +27,9 @@ class FakePortal {
   FakePortal(const FakePortal&) = delete;
   FakePortal& operator=(const FakePortal&) = delete;
 
-  // Starts the bus, with its configuration in `folder`, and the service; false when either fails.
-  bool Start(const std::string& folder);
+  // Starts the bus, with its configuration in `folder`, and (withPortal) the service; false
+  // when either fails. Without the portal the bus is a desktop's bus that lacks one.
+  bool Start(const std::string& folder, bool withPortal = true);
   // For DBUS_SESSION_BUS_ADDRESS.
   const std::string& Address() const { return address_; }
   // The next call's answer: a file URI, or empty to cancel.

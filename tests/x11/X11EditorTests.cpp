@@ -554,20 +554,28 @@ TEST_F(X11Editor, ThePortalChoosesTheFileWhenThereIsOne) {
   EXPECT_EQ(NewestForeignTopLevel(false), 0u) << "a dialog of our own opened beside the portal";
 }
 
-// Without a portal, zenity and then kdialog are asked, each with an argument vector (no
-// shell), starting in the dialog's folder with the state file pattern.
+// Without a portal (no session bus, or one without the portal on it), zenity and then kdialog
+// are asked, each with an argument vector (no shell), starting in the dialog's folder with the
+// state file pattern.
 TEST_F(X11Editor, ZenityOrKdialogChoosesTheFileWithoutAPortal) {
   struct Case {
     const char* program;
     const char* saveArgument;
     const char* filterArgument;
+    bool busWithoutPortal;
   };
   const Case cases[] = {
-      {"zenity", "--save", "--file-filter="},
-      {"kdialog", "--getsavefilename", "*.fxp|"},
+      {"zenity", "--save", "--file-filter=", false},
+      {"kdialog", "--getsavefilename", "*.fxp|", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
+    setenv("PATH", path_.c_str(), 1);  // dbus-daemon is found on the suite's own PATH
+    FakePortal bus;
+    if (c.busWithoutPortal) {
+      ASSERT_TRUE(bus.Start(settings_, false)) << "the private bus did not start";
+      setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+    }
     const std::string bin = settings_ + "/bin-" + c.program;
     std::filesystem::create_directories(bin);
     const std::string answer = settings_ + "/by-" + c.program;
@@ -585,6 +593,7 @@ TEST_F(X11Editor, ZenityOrKdialogChoosesTheFileWithoutAPortal) {
     EXPECT_NE(arguments.find(c.filterArgument), std::string::npos) << arguments;
     EXPECT_NE(arguments.find(settings_ + "/"), std::string::npos) << arguments;
     first_.CloseEditor();
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
 }
 
