@@ -11,6 +11,7 @@
 
 #include "controller/QuenMarzelController.h"
 #include "support/EmulatedWine.h"
+#include "support/TempFolder.h"
 #include "support/WhilePluginLockHeld.h"
 #include "vst/PluginEntry.h"
 
@@ -84,6 +85,8 @@ TEST(LockOrder, AHostAnsweringAutomationWithSetParameterWhileAnotherThreadChange
   effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
   effect->dispatcher(effect, effSetBlockSize, 0, 64, nullptr, 0.0f);
   effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+  TempFolder settings;  // "Follow the Unit" is remembered: in a folder of this test's own
+  plugin->MidiOutput().LoadSettings(settings.Path());
   plugin->MidiOutput().SetFollowUnit(true);
   ProcessBlock(effect);
 
