@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "controller/QuenMarzelController.h"
@@ -187,4 +189,20 @@ TEST_F(DeliveryTest, IncomingEventsKeptForTheNextBlockAreSentAtClose) {
   host.Close();
   ASSERT_EQ(host.MidiBytes().size(), 1u);
   EXPECT_EQ(host.MidiBytes()[0], (Bytes{0x90, 60, 100}));
+}
+
+// Once no process call has come for 100 ms, incoming events go out at once; one kept for the
+// next block goes before them, not after.
+TEST_F(DeliveryTest, AnIncomingEventKeptForTheNextBlockIsNotOvertakenOnceAudioStops) {
+  Resume();
+  ProcessBlocks(1);
+  host.ClearRecords();
+  host.SendMidi(0x90, 60, 100);  // kept for the next block
+  // The idle rule reads the system's tick clock: past 100 ms (and a coarse tick) without a
+  // process call, the plug-in counts audio as stopped.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  host.SendMidi(0x80, 60, 0);
+  ASSERT_EQ(host.MidiBytes().size(), 2u);
+  EXPECT_EQ(host.MidiBytes()[0], (Bytes{0x90, 60, 100}));
+  EXPECT_EQ(host.MidiBytes()[1], (Bytes{0x80, 60, 0}));
 }
