@@ -16,11 +16,13 @@
 
 #include <unistd.h>
 
+#include "controller/ProductIdentity.h"
 #include "controller/QuenMarzelController.h"
 #include "support/FakeHost.h"
 #include "tools/qmctl/DeviceState.h"
 #include "tools/qmctl/MidiFileWriter.h"
 #include "tools/qmctl/QmctlCommands.h"
+#include "tools/qmctl/TextMatch.h"
 
 namespace {
 
@@ -319,8 +321,9 @@ TEST_F(QmctlTest, MakeNamesTheLineOfEveryUnknownNameOrText) {
       {"MIDI Channel = 0\n", "1: 'MIDI Channel' has no setting '0': a whole number from 1 to 16"},
       {"Drive = 7.5\n", "1: 'Drive' has no setting '7.5'"},
       {"Drive = \n", "1: 'Drive' has no setting ''"},
-      {"bypass = ON\n", "1: unknown setting 'bypass'"},
-      {"Filter Mode = hp\n", "1: 'Filter Mode' has no setting 'hp'"},
+      {"Drvie = 3\n", "1: unknown setting 'Drvie' (did you mean Drive?)"},
+      {"Bit 9 = ON\n", "1: unknown setting 'Bit 9' (did you mean Bit 1, Bit 2 or Bit 3?)"},
+      {"Filter Mode = HX\n", "1: 'Filter Mode' has no setting 'HX': one of LP, BP, HP (did you mean HP?)"},
       {"Drive 3\n", "1: not a line of the form Name = Text"},
       {"Drive = 3\nQ = 1\nDrive = 4\n", "3: 'Drive' is set again (first on line 1)"},
   };
@@ -404,7 +407,7 @@ TEST_F(QmctlTest, DamagedAndForeignFilesGetOneLineAndExitCodeTwo) {
   }
   const Result missing = RunQmctl({"show", folder + "no-such-file"});
   EXPECT_EQ(missing.code, Qmctl::kExitBadInput);
-  EXPECT_NE(missing.err.find("cannot be opened"), std::string::npos);
+  EXPECT_NE(missing.err.find("cannot be opened: No such file or directory"), std::string::npos);
 }
 
 TEST_F(QmctlTest, EveryTruncationOfEveryFormIsRefused) {
@@ -422,26 +425,117 @@ TEST_F(QmctlTest, EveryTruncationOfEveryFormIsRefused) {
   }
 }
 
-TEST_F(QmctlTest, WrongWordsGiveTheUsageAndExitCodeOne) {
-  const std::string file = WriteText("any.txt", "");
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"help"},
-      {"show"},
-      {"show", file, file},
-      {"midi", file},
-      {"midi", file, "out.mid", "extra"},
-      {"midi", file, "out.mid", "--channel"},
-      {"midi", file, "out.mid", "--channel", "0"},
-      {"midi", file, "out.mid", "--channel", "17"},
-      {"midi", file, "out.mid", "--channel", "+5"},
-      {"midi", file, "out.mid", "--channel", "5", "--channel", "6"},
-      {"make", file},
+TEST_F(QmctlTest, CommandLinesGiveTheirExitCodeAndFirstLine) {
+  LoadPluginWithSettings();
+  const std::string file = Path("state.fxp");
+  ASSERT_TRUE(host.Controller()->SaveStateToFile(file.c_str()));
+  const std::string out = folder + "out.mid";
+  const std::string help = "qmctl: shows, converts and sends the controller's saved states without a host";
+  const struct {
+    std::vector<std::string> words;
+    int code;
+    std::string firstLine;  // of out when the code is 0, else of err (the only line there)
+  } cases[] = {
+      {{"--help"}, 0, help},
+      {{"-h"}, 0, help},
+      {{"help"}, 0, help},
+      {{"help", "midi"}, 0, "usage: qmctl midi FILE OUT.mid [--channel N]"},
+      {{"midi", "--help"}, 0, "usage: qmctl midi FILE OUT.mid [--channel N]"},
+      {{"send", file, "-h"}, 0, "usage: qmctl send FILE --port NAME [--channel N]"},
+      {{"--version"}, 0, std::string("qmctl ") + ProductIdentity::kVersionText},
+      {{}, 1, "qmctl: no command given; qmctl --help lists them"},
+      {{"shw", file}, 1, "qmctl: unknown command 'shw' (did you mean show?); the commands are show, midi, make, send, ports, help"},
+      {{"help", "mdi"}, 1, "qmctl: unknown command 'mdi' (did you mean midi?); the commands are show, midi, make, send, ports, help"},
+      {{"--verison"}, 1, "qmctl: unknown option --verison (did you mean --version?) before the command"},
+      {{"show"}, 1, "qmctl: show is missing FILE (usage: qmctl show FILE)"},
+      {{"show", file, "extra"}, 1, "qmctl: show does not take 'extra' (usage: qmctl show FILE)"},
+      {{"midi", file}, 1, "qmctl: midi is missing OUT.mid (usage: qmctl midi FILE OUT.mid [--channel N])"},
+      {{"make", file}, 1, "qmctl: make is missing OUT (usage: qmctl make TEXT OUT)"},
+      {{"midi", file, out, "--channel"}, 1, "qmctl: --channel needs a value: --channel N"},
+      {{"midi", file, out, "--channel", "17"}, 1, "qmctl: --channel must be 1 to 16, got 17"},
+      {{"midi", file, out, "--channel", "0"}, 1, "qmctl: --channel must be 1 to 16, got 0"},
+      {{"midi", file, out, "--channel", "abc"}, 1, "qmctl: --channel must be 1 to 16, got abc"},
+      {{"midi", file, out, "--channel", "+5"}, 1, "qmctl: --channel must be 1 to 16, got +5"},
+      {{"midi", file, out, "--channel=\x1b[2J"}, 1, "qmctl: --channel must be 1 to 16, got \\x1B[2J"},
+      {{"midi", file, out, "--channel", "5", "--channel=6"}, 1, "qmctl: --channel is given twice"},
+      {{"midi", file, out, "--chanel", "3"}, 1, "qmctl: unknown option --chanel (did you mean --channel?)"},
+      {{"midi", file, out, "--port", "x"}, 1, "qmctl: unknown option --port (this command takes --channel)"},
+      {{"show", file, "--channel", "3"}, 1, "qmctl: unknown option --channel (this command takes none but --help)"},
+      {{"send", file}, 1, "qmctl: send needs --port NAME (qmctl ports lists them)"},
+      {{"send", file, "--prot", "A"}, 1, "qmctl: unknown option --prot (did you mean --port?)"},
+      {{"send", file, "--port", "A", "--channel", "99"}, 1, "qmctl: --channel must be 1 to 16, got 99"},
+      {{"show", folder + "missing.fxp"}, 2, "qmctl: " + folder + "missing.fxp: cannot be opened: No such file or directory"},
+      {{"show", ::testing::TempDir()}, 2, "qmctl: " + ::testing::TempDir() + ": cannot be read: Is a directory"},
+      {{"midi", file, folder + "no-folder/out.mid"}, 2, "qmctl: " + folder + "no-folder/out.mid: cannot be written: No such file or directory"},
   };
-  for (const auto& words : cases) {
-    const Result result = RunQmctl(words);
-    EXPECT_EQ(result.code, Qmctl::kExitUsage) << words.size();
-    EXPECT_EQ(result.err.rfind("usage: qmctl show FILE\n", 0), 0u) << result.err;
-    EXPECT_EQ(result.out, "");
+  for (const auto& c : cases) {
+    const Result result = RunQmctl(c.words);
+    std::string words;
+    for (const std::string& word : c.words) words += word + " ";
+    EXPECT_EQ(result.code, c.code) << words << result.err;
+    const std::string& shown = c.code == 0 ? result.out : result.err;
+    EXPECT_EQ(FirstLine(shown), c.firstLine) << words;
+    EXPECT_EQ(c.code == 0 ? result.err : result.out, "") << words;
+    if (c.code != 0) {
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << words << result.err;
+    }
+  }
+  EXPECT_TRUE(Read(out).empty());
+}
+
+TEST_F(QmctlTest, HelpNamesEveryCommandAndOption) {
+  const Result help = RunQmctl({"--help"});
+  for (const char* word : {"\n  show FILE ", "\n  midi FILE OUT.mid [--channel N] ", "\n  make TEXT OUT ",
+                           "\n  send FILE --port NAME [--channel N] ", "\n  ports ", "\n  help [COMMAND] ",
+                           "--channel N", "--port NAME", "-h, --help", "--version", "exit codes"}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
 }
+
+TEST_F(QmctlTest, AnOutputThatIsTheInputIsRefusedAndNothingIsWritten) {
+  LoadPluginWithSettings();
+  const std::string state = Path("same.fxp");
+  ASSERT_TRUE(host.Controller()->SaveStateToFile(state.c_str()));
+  const std::string text = WriteText("same.txt", "Drive = 3\n");
+  const Bytes stateBefore = Read(state), textBefore = Read(text);
+  // The same file by another spelling of its path is the same file.
+  const std::string otherSpelling = folder.substr(0, folder.rfind('/')) + "/./" + folder.substr(folder.rfind('/') + 1);
+  const struct {
+    std::vector<std::string> words;
+    std::string output;
+  } cases[] = {{{"midi", state, state}, state},
+               {{"midi", state, otherSpelling + "same.fxp"}, otherSpelling + "same.fxp"},
+               {{"make", text, text}, text}};
+  for (const auto& c : cases) {
+    const Result result = RunQmctl(c.words);
+    EXPECT_EQ(result.code, Qmctl::kExitUsage);
+    EXPECT_EQ(result.err, "qmctl: " + c.output + " is the input file; give another output path (nothing was written)\n");
+  }
+  EXPECT_EQ(Read(state), stateBefore);
+  EXPECT_EQ(Read(text), textBefore);
+}
+
+TEST_F(QmctlTest, MakeMatchesNamesAndListValuesIgnoringCase) {
+  const std::string made = Path("made.fxp");
+  const Result make = RunQmctl({"make", WriteText("in.txt", "bypass = on\nFILTER MODE = hp\nfx = pitch SHIFT\nbit 3 = inv\n"), made});
+  ASSERT_EQ(make.code, Qmctl::kExitOk) << make.err;
+  const std::string body = Body(RunQmctl({"show", made}).out);
+  for (const char* line : {"Bypass = ON\n", "Filter Mode = HP\n", "FX = Pitch Shift\n", "Bit 3 = INV\n"}) {
+    EXPECT_NE(body.find(line), std::string::npos) << line;
+  }
+}
+
+TEST_F(QmctlTest, TextFromAnInputFileIsShownEscaped) {
+  const std::string input = WriteText("garbage.txt", "\x1b]0;owned\x07\x1b[2J\xff\xfe = 1\n");
+  const Result result = RunQmctl({"make", input, Path("made.fxp")});
+  EXPECT_EQ(result.code, Qmctl::kExitBadInput);
+  EXPECT_EQ(result.err, "qmctl: " + input + ":1: unknown setting '\\x1B]0;owned\\x07\\x1B[2J\\xFF\\xFE'\n");
+  // Whole UTF-8 characters stay as they are; a long name is cut to one readable line.
+  const std::string accented = WriteText("accented.txt", "Dr\xC3\xAFve = 1\n");
+  EXPECT_EQ(RunQmctl({"make", accented, Path("made2.fxp")}).err,
+            "qmctl: " + accented + ":1: unknown setting 'Dr\xC3\xAFve' (did you mean Drive?)\n");
+  const std::string longName = WriteText("long.txt", std::string(200, 'x') + " = 1\n");
+  EXPECT_EQ(RunQmctl({"make", longName, Path("made3.fxp")}).err,
+            "qmctl: " + longName + ":1: unknown setting '" + std::string(TextMatch::kShownCharacters, 'x') + "...'\n");
+}
+

@@ -1,6 +1,8 @@
 #include "tools/qmctl/MidiFileWriter.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -53,11 +55,16 @@ std::vector<std::uint8_t> Encode(const std::vector<IMidiMessage>& messages, int 
   return file;
 }
 
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* reason) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
+  if (!out) {
+    *reason = std::strerror(errno);
+    return false;
+  }
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  if (!written) *reason = std::strerror(errno);
   const bool closed = std::fclose(out) == 0;
+  if (written && !closed) *reason = std::strerror(errno);
   if (written && closed) return true;
   std::remove(path.c_str());
   return false;

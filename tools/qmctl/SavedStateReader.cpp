@@ -1,5 +1,6 @@
 #include "tools/qmctl/SavedStateReader.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +29,7 @@ struct FileCloser {
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error) {
   std::unique_ptr<std::FILE, FileCloser> in(std::fopen(path.c_str(), "rb"));
   if (!in) {
-    *error = "cannot be opened";
+    *error = std::string("cannot be opened: ") + std::strerror(errno);
     return false;
   }
   std::uint8_t block[4096];
@@ -42,7 +43,7 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, st
     if (got < sizeof(block)) break;
   }
   if (std::ferror(in.get())) {
-    *error = "cannot be read";
+    *error = std::string("cannot be read: ") + std::strerror(errno);
     return false;
   }
   return true;
