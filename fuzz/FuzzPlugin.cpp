@@ -1,5 +1,7 @@
 #include "fuzz/FuzzPlugin.h"
 
+#include <filesystem>
+
 #include <unistd.h>
 
 #include "vst/PluginEntry.h"
@@ -23,8 +25,32 @@ AEffect* Instance() {
   return effect;
 }
 
+namespace {
+void RemoveScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(ScratchFolder(), ignored);
+}
+
+std::string MakeScratchFolder() {
+  std::error_code ignored;
+  const std::filesystem::path memory("/dev/shm");
+  const std::filesystem::path base = std::filesystem::is_directory(memory, ignored) ? memory : std::filesystem::path(".");
+  const std::filesystem::path made = base / ("qmc-fuzz-" + std::to_string(getpid()));
+  std::filesystem::create_directories(made, ignored);
+  if (!std::filesystem::is_directory(made, ignored)) Finding("cannot make the scratch folder");
+  std::atexit(RemoveScratchFolder);
+  return made.string();
+}
+}  // namespace
+
+const std::string& ScratchFolder() {
+  // Never destroyed: the exit handler that removes the folder runs after static destructors.
+  static const std::string* const folder = new std::string(MakeScratchFolder());
+  return *folder;
+}
+
 std::string WriteScratchFile(const std::uint8_t* data, std::size_t size, const char* extension) {
-  const std::string path = "fuzz-scratch-" + std::to_string(getpid()) + extension;
+  const std::string path = ScratchFolder() + "/scratch" + extension;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) Finding("cannot write the scratch file");
   if (size) std::fwrite(data, 1, size, file);
