@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "vst/PluginEntry.h"
@@ -51,10 +52,15 @@ const std::string& ScratchFolder() {
 
 std::string WriteScratchFile(const std::uint8_t* data, std::size_t size, const char* extension) {
   const std::string path = ScratchFolder() + "/scratch" + extension;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) Finding("cannot write the scratch file");
-  if (size) std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  // Plain system calls: a stdio stream would allocate and fill a buffer for every input.
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (file < 0) Finding("cannot write the scratch file");
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t wrote = ::write(file, data + done, size - done);
+    if (wrote <= 0) Finding("cannot write the scratch file");
+    done += static_cast<std::size_t>(wrote);
+  }
+  ::close(file);
   return path;
 }
 
