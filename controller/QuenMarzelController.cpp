@@ -25,6 +25,7 @@ void QuenMarzelController::DefineDeviceParameters() {
       AddSpacerParam();
     }
   }
+  DeviceParameterTable::AppendUnconfiguredRecords(*this);
 }
 
 int QuenMarzelController::TakeNextIndex() {

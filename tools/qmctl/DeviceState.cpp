@@ -14,6 +14,7 @@ DeviceState::DeviceState() : plugin_(ProductIdentity::ProductSettings()) {
     DeviceParameterTable::DefineParam(*plugin_.GetParam(index), row);
     handlers_[index] = DeviceParameterTable::MakeHandler(&plugin_, index, row);
   }
+  DeviceParameterTable::AppendUnconfiguredRecords(plugin_);
 }
 
 std::vector<int> DeviceState::SettingIndexes() const {
