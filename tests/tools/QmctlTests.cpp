@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -161,7 +162,7 @@ TEST_F(QmctlTest, ShowsEveryFormTheSettingsTheyHoldAsThePluginDisplaysThem) {
   struct Case {
     std::string path;
     std::string kind;
-  } cases[] = {{stateFile, "# controller-state file, 33 values"},
+  } cases[] = {{stateFile, "# controller-state file, 58 values; 288 bytes read once"},
                {Write("chunk.bin", chunk), "# state chunk, 33 values"},
                {Write("host.fxp", presetFile), "# preset file with a state chunk, 33 values"}};
   for (const Case& c : cases) {
@@ -169,6 +170,7 @@ TEST_F(QmctlTest, ShowsEveryFormTheSettingsTheyHoldAsThePluginDisplaysThem) {
     EXPECT_EQ(shown.code, Qmctl::kExitOk) << c.kind << shown.err;
     EXPECT_EQ(shown.err, "");
     EXPECT_EQ(FirstLine(shown.out).substr(0, c.kind.size()), c.kind);
+    EXPECT_NE(FirstLine(shown.out).find(" bytes read once, checked whole: "), std::string::npos) << shown.out;
     EXPECT_EQ(Body(shown.out), expected) << c.kind;
   }
 }
@@ -372,20 +374,20 @@ TEST_F(QmctlTest, DamagedAndForeignFilesGetOneLineAndExitCodeTwo) {
     const char* reason;
   } cases[] = {
       {"empty", {}, "is empty"},
-      {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "is not a saved state of this plug-in"},
+      {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "is not a state chunk of this plug-in"},
       {"short header", Bytes(sound.begin(), sound.begin() + 40), "is cut short: 40 bytes, shorter than"},
       {"short values", Bytes(sound.begin(), sound.begin() + 100), "is cut short: 100 bytes where its header calls for 188"},
       {"longer", longer, "has 1 bytes after its end"},
       {"other plug-in", otherPlugin, "belongs to another plug-in (ID ABCD)"},
       {"format version", ProgramHeader("FxCk", 33, 0x49706566, 2), "format version 2"},
       {"bank file", ProgramHeader("FxBk", 33), "a kind this plug-in does not read (FxBk)"},
-      {"value count", ProgramHeader("FxCk", 40), "holds 40 values"},
+      {"value count", ProgramHeader("FxCk", 40), "is cut short: 56 bytes where its header calls for 216"},
       {"NaN value", withValue(6, std::nanf("")), "the value of 'Drive' is NaN, outside 0..1"},
       {"value above 1", withValue(1, 1.5f), "the value of record 1 is 1.5, outside 0..1"},
       {"chunk size", wrongChunkSize, "is cut short: 400 bytes where its header calls for 460"},
       {"chunk version", badVersion, "version this plug-in does not know"},
       {"empty bank", headerOnly, "holds no settings"},
-      {"chunk count", StateChunk(std::vector<double>(30, 0.0)), "holds 30 and 0 values"},
+      {"chunk count", StateChunk(std::vector<double>(40, 1.0)), "holds 40 and 0 values"},
       {"view states", StateChunk(plain, 9), "holds 9 view-state values"},
       {"chunk range", chunkWith(6, 200), "the value of 'Drive' is 200, outside 0..127"},
       {"chunk channel", chunkWith(0, 0), "the value of 'MIDI Channel' is 0, outside 1..16"},
@@ -431,11 +433,12 @@ TEST_F(QmctlTest, CommandLinesGiveTheirExitCodeAndFirstLine) {
   ASSERT_TRUE(host.Controller()->SaveStateToFile(file.c_str()));
   const std::string out = folder + "out.mid";
   const std::string help = "qmctl: shows, converts and sends the controller's saved states without a host";
-  const struct {
+  struct Case {
     std::vector<std::string> words;
     int code;
     std::string firstLine;  // of out when the code is 0, else of err (the only line there)
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {{"--help"}, 0, help},
       {{"-h"}, 0, help},
       {{"help"}, 0, help},
@@ -465,9 +468,11 @@ TEST_F(QmctlTest, CommandLinesGiveTheirExitCodeAndFirstLine) {
       {{"send", file, "--prot", "A"}, 1, "qmctl: unknown option --prot (did you mean --port?)"},
       {{"send", file, "--port", "A", "--channel", "99"}, 1, "qmctl: --channel must be 1 to 16, got 99"},
       {{"show", folder + "missing.fxp"}, 2, "qmctl: " + folder + "missing.fxp: cannot be opened: No such file or directory"},
-      {{"show", ::testing::TempDir()}, 2, "qmctl: " + ::testing::TempDir() + ": cannot be read: Is a directory"},
       {{"midi", file, folder + "no-folder/out.mid"}, 2, "qmctl: " + folder + "no-folder/out.mid: cannot be written: No such file or directory"},
   };
+#ifndef _WIN32  // the system's own words for a folder differ on Windows
+  cases.push_back({{"show", ::testing::TempDir()}, 2, "qmctl: " + ::testing::TempDir() + ": cannot be read: Is a directory"});
+#endif
   for (const auto& c : cases) {
     const Result result = RunQmctl(c.words);
     std::string words;
@@ -499,7 +504,8 @@ TEST_F(QmctlTest, AnOutputThatIsTheInputIsRefusedAndNothingIsWritten) {
   const std::string text = WriteText("same.txt", "Drive = 3\n");
   const Bytes stateBefore = Read(state), textBefore = Read(text);
   // The same file by another spelling of its path is the same file.
-  const std::string otherSpelling = folder.substr(0, folder.rfind('/')) + "/./" + folder.substr(folder.rfind('/') + 1);
+  const std::filesystem::path prefix(folder);
+  const std::string otherSpelling = (prefix.parent_path() / "." / prefix.filename()).string();
   const struct {
     std::vector<std::string> words;
     std::string output;

@@ -1,8 +1,6 @@
 #include "tools/qmctl/MidiFileWriter.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "core/SafeFile.h"
 
 namespace {
 
@@ -56,18 +54,10 @@ std::vector<std::uint8_t> Encode(const std::vector<IMidiMessage>& messages, int 
 }
 
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* reason) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) {
-    *reason = std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  if (!written) *reason = std::strerror(errno);
-  const bool closed = std::fclose(out) == 0;
-  if (written && !closed) *reason = std::strerror(errno);
-  if (written && closed) return true;
-  std::remove(path.c_str());
-  return false;
+  // Paths as the command line gives them; the file is the user's, so it goes to the disk
+  // before it replaces the old one.
+  return SafeFile::Replace(path, SafeFile::PathText::kSystemCodePage, bytes.data(), bytes.size(),
+                           SafeFile::Flush::kToDisk, reason);
 }
 
 }  // namespace MidiFileWriter

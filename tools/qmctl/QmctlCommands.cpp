@@ -104,13 +104,14 @@ int Show(const Invocation& call) {
   DeviceState state;
   SavedStateSummary summary;
   if (!ReadOrReport(call.positional[0], state, &summary, call.err)) return kExitBadInput;
+  const std::vector<int> settings = state.SettingIndexes();
   call.out << "# " << SavedStateKindName(summary.kind) << ", " << summary.valueCount << " values";
   if (summary.viewStateCount > 0) call.out << " and " << summary.viewStateCount << " view-state values";
-  if (summary.valueCount < state.Plugin().NumParams()) {
+  if (!settings.empty() && summary.valueCount <= settings.back()) {
     call.out << " (older form: the settings after the first " << summary.valueCount << " are at their defaults)";
   }
-  call.out << "\n";
-  for (int index : state.SettingIndexes()) {
+  call.out << "; " << summary.byteCount << " bytes read once, checked whole: " << summary.checked << "\n";
+  for (int index : settings) {
     call.out << state.Plugin().GetParam(index)->Name() << " = " << state.DisplayText(index) << "\n";
   }
   return kExitOk;
@@ -236,8 +237,10 @@ int Make(const Invocation& call) {
       return BadInput(call.err, where, "'" + known + "' has no setting " + Quoted(value) + ": " + AcceptedTexts(state, index, value));
     }
   }
-  // The plug-in's own writer, as "Save Controller State" writes the file.
-  if (!state.Plugin().SaveStateToFile(outPath.c_str())) return BadInput(call.err, outPath, "cannot be written");
+  // The plug-in's own writer, as "Save Controller State" writes the file; its failure is the
+  // sentence the plug-in's message box shows, with the system's reason.
+  std::string failure;
+  if (!state.Plugin().SaveStateToFile(outPath.c_str(), &failure)) return BadInput(call.err, outPath, failure);
   return kExitOk;
 }
 
