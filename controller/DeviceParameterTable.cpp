@@ -1,5 +1,6 @@
 #include "controller/DeviceParameterTable.h"
 
+#include "core/IEffectBase.h"
 #include "core/IEffectParam.h"
 
 namespace {
@@ -99,6 +100,10 @@ void DefineParam(IEffectParam& param, const DeviceParamRow& row) {
   } else {
     param.DefineInteger(row.name, row.defaultValue, row.minimum, row.maximum, row.label, row.group);
   }
+}
+
+void AppendUnconfiguredRecords(IEffectBase& plugin) {
+  while (plugin.NumParams() < kRecordCount) plugin.AppendParam();
 }
 
 std::unique_ptr<ParamCCHandler> MakeHandler(IEffectBase* plugin, int index, const DeviceParamRow& row) {

@@ -24,11 +24,18 @@ struct DeviceParamRow {
 
 namespace DeviceParameterTable {
 
+// Parameter records the plug-in keeps: the table's 33 rows, then 25 unconfigured records
+// (kind None, empty name), as controller-state files have always held them: 56 + 4 x 58 =
+// 288 bytes. The host sees the first 33.
+constexpr int kRecordCount = 58;
+
 // Every row, spacers included, in host order: row i describes parameter record i.
 const std::vector<DeviceParamRow>& Rows();
 // Defines param as the row says: a list as a choice, a 0..1 number as a switch, any other
 // number as an integer.
 void DefineParam(IEffectParam& param, const DeviceParamRow& row);
+// Appends unconfigured records until plugin holds kRecordCount, after the table's rows.
+void AppendUnconfiguredRecords(IEffectBase& plugin);
 // The handler that sends the row's CC for the parameter at index of plugin (not owned).
 std::unique_ptr<ParamCCHandler> MakeHandler(IEffectBase* plugin, int index, const DeviceParamRow& row);
 

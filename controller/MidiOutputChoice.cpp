@@ -2,6 +2,7 @@
 
 #include "controller/WinMidiOutPorts.h"
 #include "core/IEffectBase.h"
+#include "gui/SettingsWriteNotice.h"
 
 MidiOutputChoice::MidiOutputChoice(IEffectBase* plugin)
     : plugin_(plugin), ports_(std::make_unique<WinMidiOutPorts>()) {}
@@ -106,7 +107,10 @@ void MidiOutputChoice::StopSender() {
   plugin_->SetMidiRoute(IMidiRoute::kHost);
 }
 
-void MidiOutputChoice::Save() { file_.Write(current_); }
+void MidiOutputChoice::Save() {
+  std::string reason;
+  if (!file_.Write(current_, &reason) && !file_.Path().empty()) SettingsWriteNotice::Tell(file_.Path(), reason);
+}
 
 void MidiOutputChoice::SettleLostPort() {
   if (!portLost_.exchange(false, std::memory_order_acq_rel)) return;

@@ -18,9 +18,9 @@ const char* RouteText(IMidiRoute route) {
   }
 }
 
-// A value line may end in a CR when the file was edited elsewhere.
-std::string WithoutLineEnd(std::string text) {
-  while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t')) text.pop_back();
+// Blanks after a word the file holds (the document already drops a CR before the LF).
+std::string WithoutTrailingBlanks(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
   return text;
 }
 
@@ -35,9 +35,10 @@ MidiOutputSettings MidiSettingsFile::Read() {
   if (path_.empty()) return settings;
   document_.SetFileName(path_);
   document_.LoadFile(IniDocument::Headerless::kKeep);
-  const std::string output = WithoutLineEnd(document_.GetText(kSection, kOutputKey, ""));
-  const std::string port = WithoutLineEnd(document_.GetText(kSection, kPortKey, ""));
-  settings.followUnit = WithoutLineEnd(document_.GetText(kSection, kFollowKey, "")) == "1";
+  const std::string output = WithoutTrailingBlanks(document_.GetText(kSection, kOutputKey, ""));
+  // A port name is kept as it stands: any character but a line end, blanks included.
+  const std::string port = document_.GetText(kSection, kPortKey, "");
+  settings.followUnit = WithoutTrailingBlanks(document_.GetText(kSection, kFollowKey, "")) == "1";
   // A port route without a port name is no choice at all.
   if (!port.empty() && (output == "port" || output == "both")) {
     settings.route = output == "port" ? IMidiRoute::kPort : IMidiRoute::kBoth;
@@ -46,8 +47,11 @@ MidiOutputSettings MidiSettingsFile::Read() {
   return settings;
 }
 
-bool MidiSettingsFile::Write(const MidiOutputSettings& settings) {
-  if (path_.empty()) return false;
+bool MidiSettingsFile::Write(const MidiOutputSettings& settings, std::string* reason) {
+  if (path_.empty()) {
+    if (reason) *reason = "There is no folder for the user's settings";
+    return false;
+  }
   document_.SetFileName(path_);
   document_.LoadFile(IniDocument::Headerless::kKeep);
   // A name with a line end cannot be one line of the file: such a port is not remembered.
@@ -56,5 +60,5 @@ bool MidiSettingsFile::Write(const MidiOutputSettings& settings) {
   document_.SetText(kSection, kOutputKey, RouteText(route));
   document_.SetText(kSection, kPortKey, route == IMidiRoute::kHost ? "" : settings.portName);
   document_.SetText(kSection, kFollowKey, settings.followUnit ? "1" : "0");
-  return document_.SaveFile();
+  return document_.SaveFile(reason);
 }

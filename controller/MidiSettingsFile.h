@@ -3,7 +3,8 @@
 //
 //   [midi]
 //   output=host        host, port or both
-//   port=NAME          the chosen port, by the name the system lists (up to 31 UTF-16 units)
+//   port=NAME          the chosen port, by the name the system lists (up to 31 UTF-16 units;
+//                      any character but a line end)
 //   follow=0           1 turns "Follow the Unit" on
 //
 // Reading never fails: a missing file, section or key, or a value that is not one of these,
@@ -11,6 +12,8 @@
 // these three lines: comments, other sections and unknown keys stay as they were; a file
 // without any section header (not ours) keeps its lines and gets the section after them; a
 // file that cannot be read or written is left untouched and the choice is not remembered.
+// The file is replaced whole (a temporary file moved over it), and the first write makes the
+// folder and its missing parents.
 #pragma once
 
 #include <string>
@@ -38,8 +41,8 @@ class MidiSettingsFile {
   const std::string& Path() const { return path_; }
 
   MidiOutputSettings Read();
-  // False when the file could not be written.
-  bool Write(const MidiOutputSettings& settings);
+  // False, with the system's reason, when the file could not be written.
+  bool Write(const MidiOutputSettings& settings, std::string* reason = nullptr);
 
  private:
   IniDocument document_;

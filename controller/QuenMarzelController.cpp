@@ -31,6 +31,7 @@ void QuenMarzelController::DefineDeviceParameters() {
       AddSpacerParam();
     }
   }
+  DeviceParameterTable::AppendUnconfiguredRecords(*this);
 }
 
 int QuenMarzelController::TakeNextIndex() {

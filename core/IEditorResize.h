@@ -15,6 +15,8 @@ class IEditorResize {
   // restores a chunk, so they are read and written only through these calls, which hold the
   // extension's own lock. Restoring limits the value to its range; an index out of range
   // reads 0.0 and restores nothing.
+  // A state chunk holds at most this many (the editor of this product keeps all seven).
+  static constexpr int kViewStateParamCount = 7;
   virtual int ViewStateParamCount() const = 0;
   virtual double ViewStateValue(int index) = 0;
   virtual void RestoreViewStateValue(int index, double value) = 0;

@@ -21,6 +21,7 @@
 #include "core/IParamChangeSource.h"
 #include "core/IPresetRecord.h"
 #include "core/IStateChunk.h"
+#include "core/IStateChunkReader.h"
 
 class DrawContextHolder;
 class IEditorResize;
@@ -227,7 +228,17 @@ class IEffectBase {
   // version 0 and leaves position alone; a tag without a version gives -1.
   static int ReadChunkHeader(const IStateChunk& chunk, int* position);
   bool SerializeParams(IStateChunk& chunk);
+  // Checks the whole record first (IStateChunkReader): a record that is cut short, has
+  // counts beyond the plug-in's own or holds a value outside its range gives -1 and changes
+  // nothing. Otherwise applies it and returns the position after it.
   int UnserializeParams(const IStateChunk& chunk, int position);
+  // Sets the values of a checked record (the view state first, then records 0, 1, ...) and
+  // reports every record with source Restore.
+  void ApplyStateRecord(const CheckedStateRecord& record);
+  // effSetChunk's reading: a bank with presets slot by slot, anything else through
+  // IStateChunkReader::CheckStateChunk, whole or not at all. kRefused changes nothing.
+  enum class ChunkRestore { kRefused, kNoValues, kRestored };
+  ChunkRestore RestoreStateChunk(const IStateChunk& chunk, bool bank, std::string* reason = nullptr);
   bool SerializePresets(IStateChunk& chunk);
   int UnserializePresets(const IStateChunk& chunk, int position);
   void ModifyCurrentPreset(const char* name);
@@ -238,11 +249,15 @@ class IEffectBase {
   int CurrentPreset() const { return currentPreset_; }
   int NumPresets() const { return static_cast<int>(presets_.size()); }
 
-  // ---- Program files (parameter-list form, big-endian). Both return false and change
-  // nothing for an empty path, an unreadable file or a file that is not ours; a refused load
-  // says why in refusal. A file with fewer values than the plug-in has loads those it holds.
-  // A load then announces every value (AnnounceAllParameters), so it runs without the lock.
-  bool SaveStateToFile(const char* path);
+  // ---- Program files (big-endian; paths as the file dialog gives them). Saving writes the
+  // parameter-list form (FxCk) with every record, through a temporary file moved over the
+  // target, so a failed save leaves the old file whole; failure says why. Loading reads the
+  // file once and checks it whole (IStateChunkReader::CheckProgramFile): a parameter list of
+  // any whole count N (56 + 4 x N bytes) sets the records it holds and the rest keep their
+  // values; a chunk file (FPCh, a host's preset) restores its chunk. A refused load says why
+  // in refusal and changes nothing. A load then announces every value
+  // (AnnounceAllParameters), so it runs without the lock.
+  bool SaveStateToFile(const char* path, std::string* failure = nullptr);
   bool LoadStateFromFile(const char* path, std::string* refusal = nullptr);
   // [editor thread, plug-in lock not held] Shows every value in the editor and tells the host
   // each value it knows (audioMasterAutomate), then asks it to re-read them all.

@@ -10,15 +10,6 @@
 namespace {
 constexpr const char* kUserPresetName = "user preset";
 constexpr const char* kEmptyPresetName = "Empty";
-
-// Reads one stored double for a parameter: a failed read still sets 0.0 limited to the range.
-int ReadParamValue(const IStateChunk& chunk, int position, IEffectParam* param) {
-  double value = 0.0;
-  position = chunk.GetDouble(&value, position);
-  if (position < 0) value = 0.0;
-  param->SetClamped(value);
-  return position;
-}
 }  // namespace
 
 void IEffectBase::WriteChunkHeader(IStateChunk& chunk) {
@@ -52,36 +43,53 @@ bool IEffectBase::SerializeParams(IStateChunk& chunk) {
 }
 
 int IEffectBase::UnserializeParams(const IStateChunk& chunk, int position) {
-  ScopedLock lock(this);
-  std::int32_t firstRun = 0, secondRun = 0, extensionCount = 0;
-  position = chunk.GetInt(&firstRun, position);
-  if (position < 0) firstRun = 0;
-  position = chunk.GetInt(&secondRun, position);
-  if (position < 0) secondRun = 0;
-  position = chunk.GetInt(&extensionCount, position);
-  if (position < 0) extensionCount = 0;
-  if (firstRun > firstRunCount_) firstRun = firstRunCount_;
-  if (secondRun > secondRunCount_) secondRun = secondRunCount_;
+  CheckedStateRecord record;
+  std::string reason;
+  if (!IStateChunkReader::CheckStateRecord(chunk, position, *this, &record, &reason)) return -1;
+  ApplyStateRecord(record);
+  return record.end;
+}
 
-  if (editorResize_ && extensionCount > 0) {
+void IEffectBase::ApplyStateRecord(const CheckedStateRecord& record) {
+  ScopedLock lock(this);
+  if (editorResize_) {
     const int own = editorResize_->ViewStateParamCount();
-    for (int i = 0; i < own && i < extensionCount && position >= 0; ++i) {
-      double value = 0.0;
-      position = chunk.GetDouble(&value, position);
-      editorResize_->RestoreViewStateValue(i, position < 0 ? 0.0 : value);
+    for (int i = 0; i < own && i < static_cast<int>(record.viewState.size()); ++i) {
+      editorResize_->RestoreViewStateValue(i, record.viewState[static_cast<std::size_t>(i)]);
     }
   }
-  for (int i = 0; i < firstRun && i < NumParams() && position >= 0; ++i) {
-    QMC_TRACE("IEffectBase::UnserializeParams", "%d %s %f", i, params_[i].Name(), params_[i].Value());
-    position = ReadParamValue(chunk, position, &params_[static_cast<std::size_t>(i)]);
-  }
-  for (int j = 0; j < secondRun && firstRun + j < NumParams() && position >= 0; ++j) {
-    IEffectParam& param = params_[static_cast<std::size_t>(firstRun + j)];
-    QMC_TRACE("IEffectBase::UnserializeParams", "%d %s %f", firstRun + j, param.Name(), param.Value());
-    position = ReadParamValue(chunk, position, &param);
+  for (int i = 0; i < static_cast<int>(record.values.size()) && i < NumParams(); ++i) {
+    IEffectParam& param = params_[static_cast<std::size_t>(i)];
+    QMC_TRACE("IEffectBase::UnserializeParams", "%d %s %f", i, param.Name(), param.Value());
+    param.SetClamped(record.values[static_cast<std::size_t>(i)]);
   }
   for (int i = 0; i < NumParams(); ++i) OnParameterChanged(i, kChangeFromRestore);
-  return position;
+}
+
+IEffectBase::ChunkRestore IEffectBase::RestoreStateChunk(const IStateChunk& chunk, bool bank, std::string* reason) {
+  std::string ignored;
+  std::string& why = reason ? *reason : ignored;
+  ScopedLock lock(this);
+  int position = 0;
+  const int version = ReadChunkHeader(chunk, &position);
+  if (bank && NumPresets() > 0 && version == kChunkVersion) {
+    if (UnserializePresets(chunk, position) < 0) {
+      why = "is a preset bank that is cut short or damaged";
+      return ChunkRestore::kRefused;
+    }
+    return ChunkRestore::kRestored;
+  }
+  CheckedStateChunk checked;
+  if (!IStateChunkReader::CheckStateChunk(chunk, *this, &checked, &why)) return ChunkRestore::kRefused;
+  if (checked.headerOnly) {
+    // A bank without presets is the header alone; a program chunk always holds a record.
+    if (bank) return ChunkRestore::kNoValues;
+    why = "is a chunk header without values";
+    return ChunkRestore::kRefused;
+  }
+  ApplyStateRecord(checked.record);
+  ModifyCurrentPreset(nullptr);
+  return ChunkRestore::kRestored;
 }
 
 bool IEffectBase::SerializePresets(IStateChunk& chunk) {

@@ -26,10 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::remove(path.c_str());
 
-  // The same bytes as GuiScale.ini in a settings folder of this process.
-  const std::string folder = "fuzz-settings-" + std::to_string(getpid());
+  // The same bytes as GuiScale.ini in the scratch folder, which serves as the settings folder
+  // for the whole run: making and removing folders for every input cost more than the code
+  // under test.
+  const std::string& folder = fuzz::ScratchFolder();
   std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
   GuiScaleFile scale;
   scale.SetLocation(folder, "Maker", "Effect");
   if (!scale.Path().empty()) {
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // An unreadable or oversized file is left alone by design; otherwise the update must hold.
       fuzz::Finding("an updated scale did not read back");
     }
+    std::remove(scale.Path().c_str());
   }
-  std::filesystem::remove_all(folder, ignored);
   return 0;
 }

@@ -1,21 +1,11 @@
 #include "gui/GuiScaleFile.h"
 
-#include <windows.h>
-
 #include <cmath>
-
-#include "gui/Windows_UTF_Converter.h"
 
 namespace {
 
 const char kSection[] = "gui";
 const char kKey[] = "guiscale";
-
-// The folder may exist already; any failure shows up later as a file that cannot be written.
-void CreateFolder(const std::string& utf8Path) {
-  const Windows_UTF_Converter::WideText widePath = Windows_UTF_Converter::Utf8ToUtf16(utf8Path.c_str());
-  if (!widePath.empty()) CreateDirectoryW(widePath.c_str(), nullptr);
-}
 
 }  // namespace
 
@@ -37,11 +27,8 @@ double GuiScaleFile::Limit(double scale) {
 std::string GuiScaleFile::SettingsFolder(const std::string& appDataFolder, const std::string& makerName,
                                          const std::string& effectName) {
   if (appDataFolder.empty()) return std::string();
-  std::string folder = appDataFolder + "/" + SafeComponent(makerName);
-  CreateFolder(folder);
-  folder += "/" + SafeComponent(effectName);
-  CreateFolder(folder);
-  return folder;
+  // Made on the first write (IniDocument::SaveFile), with every missing parent.
+  return appDataFolder + "/" + SafeComponent(makerName) + "/" + SafeComponent(effectName);
 }
 
 void GuiScaleFile::SetLocation(const std::string& appDataFolder, const std::string& makerName,
@@ -65,21 +52,21 @@ double GuiScaleFile::StoredInDocument() const {
   return Limit(stored);
 }
 
-void GuiScaleFile::Write(double scale) {
-  if (path_.empty()) return;
+bool GuiScaleFile::Write(double scale, std::string* reason) {
+  if (path_.empty()) return true;
   document_.SetFileName(path_);
   document_.LoadFile();
   document_.SetNumber(kSection, kKey, scale);
-  document_.SaveFile();
+  return document_.SaveFile(reason);
 }
 
-void GuiScaleFile::Update(double scale) {
-  if (path_.empty()) return;
+bool GuiScaleFile::Update(double scale, std::string* reason) {
+  if (path_.empty()) return true;
   document_.SetFileName(path_);
   document_.LoadFile();
-  if (std::fabs(StoredInDocument() - scale) < 1e-10) return;
+  if (std::fabs(StoredInDocument() - scale) < 1e-10) return true;
   document_.SetNumber(kSection, kKey, scale);
-  document_.SaveFile();
+  return document_.SaveFile(reason);
 }
 
 double GuiScaleFile::ReadOrReset() {

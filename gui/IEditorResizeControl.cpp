@@ -8,6 +8,7 @@
 #include "core/TruncateToInt.h"
 #include "gui/IEdgeResizing.h"
 #include "gui/IGraphics.h"
+#include "gui/SettingsWriteNotice.h"
 
 namespace {
 
@@ -183,7 +184,8 @@ void IEditorResizeControl::RestoreOnEditorOpen() {
 }
 
 void IEditorResizeControl::ApplyWindowSize() {
-  scaleFile_.Update(scale_);
+  std::string reason;
+  if (!scaleFile_.Update(scale_, &reason)) SettingsWriteNotice::Tell(scaleFile_.Path(), reason);
   StoreViewState();
   UpdateWindowSize();
   RunLayoutPasses();

@@ -25,7 +25,7 @@ class IEffectBase;
 
 class IEditorResizeControl : public IControl, public IEditorResize {
  public:
-  static constexpr int kViewStateParamCount = 7;
+  using IEditorResize::kViewStateParamCount;  // the seven values a chunk carries
   static constexpr double kUnsetViewValue = -1.0;
   static constexpr double kMaximumViewValue = 1000000.0;
 

@@ -1,53 +1,33 @@
 #include "gui/IniDocument.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
-#ifdef _WIN32
-#include "gui/Windows_UTF_Converter.h"
-#endif
+#include "core/SafeFile.h"
+
 
 namespace {
 
-// Opens a file by its UTF-8 name. Windows' narrow fopen reads names in the ANSI code page,
-// which would miss user folders with non-ASCII names, so the wide call is used there.
-FILE* OpenByUtf8Name(const std::string& name, const char* mode) {
-#ifdef _WIN32
-  // An empty or unconvertible name becomes the empty wide name, which no file has.
-  return _wfopen(Windows_UTF_Converter::Utf8ToUtf16(name.c_str()).c_str(),
-                 Windows_UTF_Converter::Utf8ToUtf16(mode).c_str());
-#else
-  return std::fopen(name.c_str(), mode);
-#endif
-}
-
-enum class ReadOutcome { Read, Missing, Unreadable };
-
-ReadOutcome ReadWholeFile(const std::string& name, std::string& bytes) {
-  bytes.clear();
-  FILE* file = OpenByUtf8Name(name, "rb");
-  if (!file) return errno == ENOENT ? ReadOutcome::Missing : ReadOutcome::Unreadable;
-  ReadOutcome outcome = ReadOutcome::Unreadable;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    long size = std::ftell(file);
-    if (size >= 0 && size <= IniDocument::kMaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0) {
-      bytes.resize(static_cast<std::size_t>(size));
-      std::size_t got = size > 0 ? std::fread(&bytes[0], 1, bytes.size(), file) : 0;
-      // A directory opens but fails to read; a file that shrank meanwhile reads short.
-      if (!std::ferror(file) && got == bytes.size()) outcome = ReadOutcome::Read;
-    }
-  }
-  std::fclose(file);
-  if (outcome != ReadOutcome::Read) bytes.clear();
-  return outcome;
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A header is a whole line that, without blanks at either end, runs from '[' to ']'; its name
+// is what lies between. A '[' anywhere else (a port named "USB MIDI [1]") is only text.
+bool HeaderName(const std::string& line, std::string* name) {
+  std::size_t first = 0, last = line.size();
+  while (first < last && IsBlank(line[first])) ++first;
+  while (last > first && IsBlank(line[last - 1])) --last;
+  if (last - first < 2 || line[first] != '[' || line[last - 1] != ']') return false;
+  *name = line.substr(first + 1, last - first - 2);
+  return true;
+}
+
+// The folder part of a file name: up to the last separator; empty when there is none.
+std::string FolderOf(const std::string& fileName) {
+  const std::size_t separator = fileName.find_last_of("/\\");
+  return separator == std::string::npos ? std::string() : fileName.substr(0, separator);
+}
 
 }  // namespace
 
@@ -58,17 +38,22 @@ void IniDocument::Clear() {
 
 void IniDocument::LoadFile(Headerless headerless) {
   Clear();
-  std::string bytes;
-  ReadOutcome outcome = ReadWholeFile(fileName_, bytes);
-  unreadable_ = outcome == ReadOutcome::Unreadable;
+  std::vector<std::uint8_t> content;
+  const SafeFile::ReadResult read =
+      SafeFile::ReadWhole(fileName_, SafeFile::PathText::kUtf8, static_cast<std::size_t>(kMaxFileBytes), &content, nullptr);
+  unreadable_ = read == SafeFile::ReadResult::kTooLarge || read == SafeFile::ReadResult::kFailed;
   if (unreadable_) return;
+  const std::string bytes(content.begin(), content.end());
 
-  // Split at each LF; a CR before it stays in the line, nothing follows a final LF.
+  // Split at each LF; a CR before it is dropped (files edited on Windows), nothing follows
+  // a final LF.
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);
     if (end == std::string::npos) end = bytes.size();
-    lines_.push_back(bytes.substr(start, end - start));
+    std::size_t lineEnd = end;
+    if (lineEnd > start && bytes[lineEnd - 1] == '\r') --lineEnd;
+    lines_.push_back(bytes.substr(start, lineEnd - start));
     start = end + 1;
   }
   IndexSections();
@@ -82,11 +67,9 @@ void IniDocument::IndexSections() {
   sections_.clear();
   const int count = LineCount();
   for (int i = 0; i < count; ++i) {
-    const std::string& line = lines_[static_cast<std::size_t>(i)];
-    if (line.find('[') == std::string::npos) continue;
+    std::string name;
+    if (!HeaderName(lines_[static_cast<std::size_t>(i)], &name)) continue;
     if (!sections_.empty()) sections_.back().lastLine = i - 1;
-    // The name is the header without its first and last character: "[gui]" names "gui".
-    std::string name = line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string();
     sections_.push_back(Section{name, i, count - 1});
   }
 }
@@ -101,7 +84,7 @@ const IniDocument::Section* IniDocument::FindSection(const std::string& name) co
 int IniDocument::FindKeyLine(const Section& section, const std::string& key) const {
   const std::string pattern = key + "=";
   for (int i = section.firstLine + 1; i <= section.lastLine; ++i) {
-    if (lines_[static_cast<std::size_t>(i)].find(pattern) != std::string::npos) return i;
+    if (lines_[static_cast<std::size_t>(i)].compare(0, pattern.size(), pattern) == 0) return i;
   }
   return -1;
 }
@@ -112,8 +95,7 @@ std::string IniDocument::GetText(const std::string& section, const std::string& 
   if (!found) return defaultValue;
   int lineIndex = FindKeyLine(*found, key);
   if (lineIndex < 0) return defaultValue;
-  const std::string& line = lines_[static_cast<std::size_t>(lineIndex)];
-  return line.substr(line.find(key + "=") + key.size() + 1);
+  return lines_[static_cast<std::size_t>(lineIndex)].substr(key.size() + 1);
 }
 
 void IniDocument::SetText(const std::string& section, const std::string& key,
@@ -144,30 +126,29 @@ void IniDocument::SetText(const std::string& section, const std::string& key,
   }
 }
 
-bool IniDocument::SaveFile() const {
-  if (unreadable_) return false;
-  // The file is rewritten in place and then cut to length: truncating it to zero first makes
-  // some file systems flush it on close, which costs milliseconds on every drag step.
-  FILE* file = OpenByUtf8Name(fileName_, "r+b");
-  if (!file) file = OpenByUtf8Name(fileName_, "wb");
-  if (!file) return false;
-  long oldSize = 0;
-  if (std::fseek(file, 0, SEEK_END) == 0) oldSize = std::ftell(file);
-  std::rewind(file);
-  bool ok = true;
-  std::uintmax_t written = 0;
+bool IniDocument::SaveFile(std::string* reason) const {
+  std::string ignored;
+  std::string& why = reason ? *reason : ignored;
+  if (unreadable_) {
+    why = "The file exists but could not be read, so it is left as it is";
+    return false;
+  }
+  std::string bytes;
   for (const std::string& line : lines_) {
-    if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) ok = false;
-    if (std::fputc('\n', file) == EOF) ok = false;
-    written += line.size() + 1;
+    bytes += line;
+    bytes += '\n';
   }
-  if (std::fclose(file) != 0) ok = false;
-  if (ok && oldSize > 0 && static_cast<std::uintmax_t>(oldSize) > written) {
-    std::error_code error;
-    std::filesystem::resize_file(std::filesystem::u8path(fileName_), written, error);
-    if (error) ok = false;
+  // A settings file is rewritten on every drag step: the move keeps it whole, and the disk
+  // flush is left to the system.
+  if (SafeFile::Replace(fileName_, SafeFile::PathText::kUtf8, bytes.data(), bytes.size(), SafeFile::Flush::kToSystem,
+                        &why)) {
+    return true;
   }
-  return ok;
+  // The first write makes the folder and every missing parent.
+  const std::string folder = FolderOf(fileName_);
+  if (folder.empty() || !SafeFile::MakeFolders(folder, &why)) return false;
+  return SafeFile::Replace(fileName_, SafeFile::PathText::kUtf8, bytes.data(), bytes.size(), SafeFile::Flush::kToSystem,
+                           &why);
 }
 
 std::string IniDocument::FormatNumber(double value) {

@@ -1,8 +1,10 @@
 // A small INI-style settings document that keeps every line of its file as it was.
 //
-// The document holds the file as a list of lines (without their LF; a CR before the LF stays
-// part of the line) and an index of the sections. A write changes or inserts exactly one line,
-// so comments, other sections and unknown keys survive a rewrite byte for byte.
+// The document holds the file as a list of lines (without their LF, and without a CR before
+// it) and an index of the sections. A section header is a whole line that, without blanks at
+// either end, runs from '[' to ']'; a key's line starts with the key and '='. A write changes
+// or inserts exactly one line, so comments, other sections and unknown keys survive a rewrite
+// (line ends become LF).
 //
 // Order of calls: SetFileName, LoadFile, then any Get/Set, then SaveFile. Every caller reloads
 // before reading because other instances may have rewritten the file in the meantime.
@@ -29,8 +31,8 @@ class IniDocument {
   enum class Headerless { kEmpty, kKeep };
   void LoadFile(Headerless headerless = Headerless::kEmpty);
 
-  // Value of the first line of the section holding key immediately followed by "="; the rest
-  // of that line after that occurrence. The section name must match exactly.
+  // Value of the first line of the section that starts with key immediately followed by "=";
+  // the rest of that line, any character but a line end. The section name must match exactly.
   std::string GetText(const std::string& section, const std::string& key,
                       const std::string& defaultValue) const;
   // Replaces the key's line, or inserts "key=value" as the section's last line, creating the
@@ -43,9 +45,11 @@ class IniDocument {
   double GetNumber(const std::string& section, const std::string& key, double defaultValue) const;
   void SetNumber(const std::string& section, const std::string& key, double value);
 
-  // Writes every line followed by one LF, replacing the file's content. Returns false, and
-  // leaves the file as it was, when it cannot be opened for writing or was unreadable at load.
-  bool SaveFile() const;
+  // Writes every line followed by one LF into a temporary file beside it and moves that over
+  // the file (SafeFile::Replace), making the folder and its missing parents when needed.
+  // Returns false, with the system's reason in reason, and leaves the file as it was, when it
+  // cannot be written or was unreadable at load.
+  bool SaveFile(std::string* reason = nullptr) const;
 
   int LineCount() const { return static_cast<int>(lines_.size()); }
   const std::string& Line(int index) const { return lines_[static_cast<std::size_t>(index)]; }

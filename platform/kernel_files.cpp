@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 // UTF-16 path to a Linux path; false on invalid UTF-16 or an over-long path.
@@ -18,6 +21,20 @@ bool ToLinuxPath(LPCWSTR wide, std::string& path) {
   for (char& c : path)
     if (c == '\\') c = '/';
   return true;
+}
+
+// The nearest Win32 code for errno after a failed file call.
+DWORD ErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    default: return ERROR_ACCESS_DENIED;
+  }
 }
 
 BOOL MakeDirectory(const std::string& path) {
@@ -59,5 +76,36 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
   }
   return fopen(linuxPath.c_str(), linuxMode.c_str());
 }
+
+BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
+  std::string from, to;
+  if (!ToLinuxPath(existing, from) || !ToLinuxPath(target, to)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
+    struct stat existingTarget;
+    if (lstat(to.c_str(), &existingTarget) == 0) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return FALSE;
+    }
+  }
+  if (rename(from.c_str(), to.c_str()) == 0) return TRUE;
+  SetLastError(ErrorFromErrno(errno));
+  return FALSE;
+}
+
+BOOL WINAPI DeleteFileW(LPCWSTR path) {
+  std::string linuxPath;
+  if (!ToLinuxPath(path, linuxPath)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  if (unlink(linuxPath.c_str()) == 0) return TRUE;
+  SetLastError(ErrorFromErrno(errno));
+  return FALSE;
+}
+
+int _commit(int descriptor) { return fsync(descriptor); }
 
 }  // extern "C"

@@ -18,15 +18,20 @@ struct MemoryReader {
   size_t left;
 };
 
-// Past the end the reader hands out zero bytes; libpng's own checks then reject the data.
+// A read past the end is an error, as it is for a file: handing out zero bytes instead let a
+// chunk that states a length of a gigabyte be read, zero by zero, to its stated end.
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
   auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-  std::memset(out, 0, count);
-  size_t taken = count < reader->left ? count : reader->left;
-  std::memcpy(out, reader->next, taken);
-  reader->next += taken;
-  reader->left -= taken;
+  if (count > reader->left) png_error(png, "the data ends inside a chunk");
+  std::memcpy(out, reader->next, count);
+  reader->next += count;
+  reader->left -= count;
 }
+
+// Damaged images are refused quietly: libpng's own handlers would print each error and
+// warning to the host's standard error.
+[[noreturn]] void RefuseImage(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void IgnoreWarning(png_structp, png_const_charp) {}
 
 // Asks libpng for 8-bit A, R, G, B bytes whatever the image's own format.
 void RequestArgbBytes(png_structp png, png_infop info, int bitDepth, int colourType) {
@@ -95,7 +100,7 @@ GFX_IBitmap* DecodeAttached(png_structp png, png_infop info, GFX_IBitmap* into) 
 }
 
 bool CreateReader(png_structp& png, png_infop& info) {
-  png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, RefuseImage, IgnoreWarning);
   if (!png) return false;
   info = png_create_info_struct(png);
   if (!info) {

@@ -27,7 +27,8 @@ for source in ../fuzz/fuzz_*.cpp; do
   if "./$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix="findings/$corpus/" "${inputs[@]}" >"logs/$target.log" 2>&1; then
     executions="$(awk '/stat::number_of_executed_units/ {print $2}' "logs/$target.log")"
-    echo "$target: ${executions:-?} executions in ${seconds} s, no findings"
+    rate="$(awk '/stat::average_exec_per_sec/ {print $2}' "logs/$target.log")"
+    echo "$target: ${executions:-?} executions in ${seconds} s (${rate:-?} a second), no findings"
     passed=$((passed + 1))
   else
     echo "FAIL $target: finding in build-fuzz/findings/$corpus/ (log: build-fuzz/logs/$target.log)"

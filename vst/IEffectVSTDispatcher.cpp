@@ -267,18 +267,17 @@ VstIntPtr IEffectVST::SetChunk(VstInt32 index, VstIntPtr length, const void* dat
   if (chunk.Size() != length) return 0;  // could not hold it
   if (length > 0) std::memcpy(chunk.Data(), data, static_cast<std::size_t>(length));
 
-  int position = 0;
-  const int version = ReadChunkHeader(chunk, &position);  // a bare tag leaves position -1
-  if (bank && NumPresets() > 0 && version >= kChunkVersion) {
-    position = UnserializePresets(chunk, position);
-  } else if (bank && version >= kChunkVersion && position == chunk.Size()) {
-    return 1;  // earlier versions wrote a bank without presets as the bare header: no values
-  } else {
-    position = ReadState(chunk, position);
-    ModifyCurrentPreset(nullptr);
-    OnStateRestored();  // even a partly read chunk changed values the unit should mirror
+  // Checked whole before anything changes: a foreign, cut or inconsistent chunk answers 0
+  // and changes and sends nothing.
+  switch (RestoreStateChunk(chunk, bank)) {
+    case ChunkRestore::kRefused:
+      return 0;
+    case ChunkRestore::kNoValues:
+      return 1;  // a bank without presets is the bare header: nothing to restore
+    case ChunkRestore::kRestored:
+      break;
   }
-  if (position < 0) return 0;
+  if (!(bank && NumPresets() > 0)) OnStateRestored();  // the unit mirrors the restored values
   RefreshEditorControls();
   return 1;
 }

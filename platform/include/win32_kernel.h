@@ -20,6 +20,8 @@ extern "C" {
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_ALREADY_EXISTS 183L
+#define ERROR_DISK_FULL 112L
+#define ERROR_NOT_SAME_DEVICE 17L
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
@@ -118,6 +120,14 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
 BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attributes);
 // The C runtime's wide-path fopen: path and mode are UTF-16 here, as on Windows.
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
+// Moves one file over another in one step (rename); with MOVEFILE_REPLACE_EXISTING an
+// existing target is replaced, never half-written. Other flags are accepted and have no effect.
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags);
+BOOL WINAPI DeleteFileW(LPCWSTR path);
+// The C runtime's flush of a file's data to the disk (fsync here).
+int _commit(int descriptor);
 
 #ifdef __cplusplus
 }

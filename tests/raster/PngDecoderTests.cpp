@@ -118,12 +118,17 @@ TEST(PngDecoder, CorruptAndHostileDataGivesNull) {
   uLong crc = crc32(0, &huge[12], 17);
   for (int k = 0; k < 4; ++k) huge[29 + k] = static_cast<unsigned char>(crc >> (24 - 8 * k));
   huge.insert(huge.end(), good.begin() + 33, good.end());
+  // The image data chunk states a length of about 1.4 GB: refused at the end of the data,
+  // not read on to its stated end.
+  Bytes longChunk = good;
+  longChunk[33] = 0x56;
+
 
   struct Case {
     const char* name;
     Bytes bytes;
   } cases[] = {{"truncated", truncated}, {"bad crc", badCrc}, {"bad signature", badSignature},
-               {"huge", huge}, {"seven bytes", Bytes(good.begin(), good.begin() + 7)},
+               {"huge", huge}, {"chunk longer than the data", longChunk}, {"seven bytes", Bytes(good.begin(), good.begin() + 7)},
                {"signature only", Bytes(good.begin(), good.begin() + 8)}};
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), nullptr) << c.name;
   EXPECT_EQ(DecodePngMemory(nullptr, 100), nullptr);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -16,11 +17,13 @@
 
 #include <unistd.h>
 
+#include "controller/ProductIdentity.h"
 #include "controller/QuenMarzelController.h"
 #include "support/FakeHost.h"
 #include "tools/qmctl/DeviceState.h"
 #include "tools/qmctl/MidiFileWriter.h"
 #include "tools/qmctl/QmctlCommands.h"
+#include "tools/qmctl/TextMatch.h"
 
 namespace {
 
@@ -159,7 +162,7 @@ TEST_F(QmctlTest, ShowsEveryFormTheSettingsTheyHoldAsThePluginDisplaysThem) {
   struct Case {
     std::string path;
     std::string kind;
-  } cases[] = {{stateFile, "# controller-state file, 33 values"},
+  } cases[] = {{stateFile, "# controller-state file, 58 values; 288 bytes read once"},
                {Write("chunk.bin", chunk), "# state chunk, 33 values"},
                {Write("host.fxp", presetFile), "# preset file with a state chunk, 33 values"}};
   for (const Case& c : cases) {
@@ -167,6 +170,7 @@ TEST_F(QmctlTest, ShowsEveryFormTheSettingsTheyHoldAsThePluginDisplaysThem) {
     EXPECT_EQ(shown.code, Qmctl::kExitOk) << c.kind << shown.err;
     EXPECT_EQ(shown.err, "");
     EXPECT_EQ(FirstLine(shown.out).substr(0, c.kind.size()), c.kind);
+    EXPECT_NE(FirstLine(shown.out).find(" bytes read once, checked whole: "), std::string::npos) << shown.out;
     EXPECT_EQ(Body(shown.out), expected) << c.kind;
   }
 }
@@ -319,8 +323,9 @@ TEST_F(QmctlTest, MakeNamesTheLineOfEveryUnknownNameOrText) {
       {"MIDI Channel = 0\n", "1: 'MIDI Channel' has no setting '0': a whole number from 1 to 16"},
       {"Drive = 7.5\n", "1: 'Drive' has no setting '7.5'"},
       {"Drive = \n", "1: 'Drive' has no setting ''"},
-      {"bypass = ON\n", "1: unknown setting 'bypass'"},
-      {"Filter Mode = hp\n", "1: 'Filter Mode' has no setting 'hp'"},
+      {"Drvie = 3\n", "1: unknown setting 'Drvie' (did you mean Drive?)"},
+      {"Bit 9 = ON\n", "1: unknown setting 'Bit 9' (did you mean Bit 1, Bit 2 or Bit 3?)"},
+      {"Filter Mode = HX\n", "1: 'Filter Mode' has no setting 'HX': one of LP, BP, HP (did you mean HP?)"},
       {"Drive 3\n", "1: not a line of the form Name = Text"},
       {"Drive = 3\nQ = 1\nDrive = 4\n", "3: 'Drive' is set again (first on line 1)"},
   };
@@ -369,20 +374,20 @@ TEST_F(QmctlTest, DamagedAndForeignFilesGetOneLineAndExitCodeTwo) {
     const char* reason;
   } cases[] = {
       {"empty", {}, "is empty"},
-      {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "is not a saved state of this plug-in"},
+      {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "is not a state chunk of this plug-in"},
       {"short header", Bytes(sound.begin(), sound.begin() + 40), "is cut short: 40 bytes, shorter than"},
       {"short values", Bytes(sound.begin(), sound.begin() + 100), "is cut short: 100 bytes where its header calls for 188"},
       {"longer", longer, "has 1 bytes after its end"},
       {"other plug-in", otherPlugin, "belongs to another plug-in (ID ABCD)"},
       {"format version", ProgramHeader("FxCk", 33, 0x49706566, 2), "format version 2"},
       {"bank file", ProgramHeader("FxBk", 33), "a kind this plug-in does not read (FxBk)"},
-      {"value count", ProgramHeader("FxCk", 40), "holds 40 values"},
+      {"value count", ProgramHeader("FxCk", 40), "is cut short: 56 bytes where its header calls for 216"},
       {"NaN value", withValue(6, std::nanf("")), "the value of 'Drive' is NaN, outside 0..1"},
       {"value above 1", withValue(1, 1.5f), "the value of record 1 is 1.5, outside 0..1"},
       {"chunk size", wrongChunkSize, "is cut short: 400 bytes where its header calls for 460"},
       {"chunk version", badVersion, "version this plug-in does not know"},
       {"empty bank", headerOnly, "holds no settings"},
-      {"chunk count", StateChunk(std::vector<double>(30, 0.0)), "holds 30 and 0 values"},
+      {"chunk count", StateChunk(std::vector<double>(40, 1.0)), "holds 40 and 0 values"},
       {"view states", StateChunk(plain, 9), "holds 9 view-state values"},
       {"chunk range", chunkWith(6, 200), "the value of 'Drive' is 200, outside 0..127"},
       {"chunk channel", chunkWith(0, 0), "the value of 'MIDI Channel' is 0, outside 1..16"},
@@ -404,7 +409,7 @@ TEST_F(QmctlTest, DamagedAndForeignFilesGetOneLineAndExitCodeTwo) {
   }
   const Result missing = RunQmctl({"show", folder + "no-such-file"});
   EXPECT_EQ(missing.code, Qmctl::kExitBadInput);
-  EXPECT_NE(missing.err.find("cannot be opened"), std::string::npos);
+  EXPECT_NE(missing.err.find("cannot be opened: No such file or directory"), std::string::npos);
 }
 
 TEST_F(QmctlTest, EveryTruncationOfEveryFormIsRefused) {
@@ -422,26 +427,121 @@ TEST_F(QmctlTest, EveryTruncationOfEveryFormIsRefused) {
   }
 }
 
-TEST_F(QmctlTest, WrongWordsGiveTheUsageAndExitCodeOne) {
-  const std::string file = WriteText("any.txt", "");
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"help"},
-      {"show"},
-      {"show", file, file},
-      {"midi", file},
-      {"midi", file, "out.mid", "extra"},
-      {"midi", file, "out.mid", "--channel"},
-      {"midi", file, "out.mid", "--channel", "0"},
-      {"midi", file, "out.mid", "--channel", "17"},
-      {"midi", file, "out.mid", "--channel", "+5"},
-      {"midi", file, "out.mid", "--channel", "5", "--channel", "6"},
-      {"make", file},
+TEST_F(QmctlTest, CommandLinesGiveTheirExitCodeAndFirstLine) {
+  LoadPluginWithSettings();
+  const std::string file = Path("state.fxp");
+  ASSERT_TRUE(host.Controller()->SaveStateToFile(file.c_str()));
+  const std::string out = folder + "out.mid";
+  const std::string help = "qmctl: shows, converts and sends the controller's saved states without a host";
+  struct Case {
+    std::vector<std::string> words;
+    int code;
+    std::string firstLine;  // of out when the code is 0, else of err (the only line there)
   };
-  for (const auto& words : cases) {
-    const Result result = RunQmctl(words);
-    EXPECT_EQ(result.code, Qmctl::kExitUsage) << words.size();
-    EXPECT_EQ(result.err.rfind("usage: qmctl show FILE\n", 0), 0u) << result.err;
-    EXPECT_EQ(result.out, "");
+  std::vector<Case> cases = {
+      {{"--help"}, 0, help},
+      {{"-h"}, 0, help},
+      {{"help"}, 0, help},
+      {{"help", "midi"}, 0, "usage: qmctl midi FILE OUT.mid [--channel N]"},
+      {{"midi", "--help"}, 0, "usage: qmctl midi FILE OUT.mid [--channel N]"},
+      {{"send", file, "-h"}, 0, "usage: qmctl send FILE --port NAME [--channel N]"},
+      {{"--version"}, 0, std::string("qmctl ") + ProductIdentity::kVersionText},
+      {{}, 1, "qmctl: no command given; qmctl --help lists them"},
+      {{"shw", file}, 1, "qmctl: unknown command 'shw' (did you mean show?); the commands are show, midi, make, send, ports, help"},
+      {{"help", "mdi"}, 1, "qmctl: unknown command 'mdi' (did you mean midi?); the commands are show, midi, make, send, ports, help"},
+      {{"--verison"}, 1, "qmctl: unknown option --verison (did you mean --version?) before the command"},
+      {{"show"}, 1, "qmctl: show is missing FILE (usage: qmctl show FILE)"},
+      {{"show", file, "extra"}, 1, "qmctl: show does not take 'extra' (usage: qmctl show FILE)"},
+      {{"midi", file}, 1, "qmctl: midi is missing OUT.mid (usage: qmctl midi FILE OUT.mid [--channel N])"},
+      {{"make", file}, 1, "qmctl: make is missing OUT (usage: qmctl make TEXT OUT)"},
+      {{"midi", file, out, "--channel"}, 1, "qmctl: --channel needs a value: --channel N"},
+      {{"midi", file, out, "--channel", "17"}, 1, "qmctl: --channel must be 1 to 16, got 17"},
+      {{"midi", file, out, "--channel", "0"}, 1, "qmctl: --channel must be 1 to 16, got 0"},
+      {{"midi", file, out, "--channel", "abc"}, 1, "qmctl: --channel must be 1 to 16, got abc"},
+      {{"midi", file, out, "--channel", "+5"}, 1, "qmctl: --channel must be 1 to 16, got +5"},
+      {{"midi", file, out, "--channel=\x1b[2J"}, 1, "qmctl: --channel must be 1 to 16, got \\x1B[2J"},
+      {{"midi", file, out, "--channel", "5", "--channel=6"}, 1, "qmctl: --channel is given twice"},
+      {{"midi", file, out, "--chanel", "3"}, 1, "qmctl: unknown option --chanel (did you mean --channel?)"},
+      {{"midi", file, out, "--port", "x"}, 1, "qmctl: unknown option --port (this command takes --channel)"},
+      {{"show", file, "--channel", "3"}, 1, "qmctl: unknown option --channel (this command takes none but --help)"},
+      {{"send", file}, 1, "qmctl: send needs --port NAME (qmctl ports lists them)"},
+      {{"send", file, "--prot", "A"}, 1, "qmctl: unknown option --prot (did you mean --port?)"},
+      {{"send", file, "--port", "A", "--channel", "99"}, 1, "qmctl: --channel must be 1 to 16, got 99"},
+      {{"show", folder + "missing.fxp"}, 2, "qmctl: " + folder + "missing.fxp: cannot be opened: No such file or directory"},
+      {{"midi", file, folder + "no-folder/out.mid"}, 2, "qmctl: " + folder + "no-folder/out.mid: cannot be written: No such file or directory"},
+  };
+#ifndef _WIN32  // the system's own words for a folder differ on Windows
+  cases.push_back({{"show", ::testing::TempDir()}, 2, "qmctl: " + ::testing::TempDir() + ": cannot be read: Is a directory"});
+#endif
+  for (const auto& c : cases) {
+    const Result result = RunQmctl(c.words);
+    std::string words;
+    for (const std::string& word : c.words) words += word + " ";
+    EXPECT_EQ(result.code, c.code) << words << result.err;
+    const std::string& shown = c.code == 0 ? result.out : result.err;
+    EXPECT_EQ(FirstLine(shown), c.firstLine) << words;
+    EXPECT_EQ(c.code == 0 ? result.err : result.out, "") << words;
+    if (c.code != 0) {
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << words << result.err;
+    }
+  }
+  EXPECT_TRUE(Read(out).empty());
+}
+
+TEST_F(QmctlTest, HelpNamesEveryCommandAndOption) {
+  const Result help = RunQmctl({"--help"});
+  for (const char* word : {"\n  show FILE ", "\n  midi FILE OUT.mid [--channel N] ", "\n  make TEXT OUT ",
+                           "\n  send FILE --port NAME [--channel N] ", "\n  ports ", "\n  help [COMMAND] ",
+                           "--channel N", "--port NAME", "-h, --help", "--version", "exit codes"}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
 }
+
+TEST_F(QmctlTest, AnOutputThatIsTheInputIsRefusedAndNothingIsWritten) {
+  LoadPluginWithSettings();
+  const std::string state = Path("same.fxp");
+  ASSERT_TRUE(host.Controller()->SaveStateToFile(state.c_str()));
+  const std::string text = WriteText("same.txt", "Drive = 3\n");
+  const Bytes stateBefore = Read(state), textBefore = Read(text);
+  // The same file by another spelling of its path is the same file.
+  const std::filesystem::path prefix(folder);
+  const std::string otherSpelling = (prefix.parent_path() / "." / prefix.filename()).string();
+  const struct {
+    std::vector<std::string> words;
+    std::string output;
+  } cases[] = {{{"midi", state, state}, state},
+               {{"midi", state, otherSpelling + "same.fxp"}, otherSpelling + "same.fxp"},
+               {{"make", text, text}, text}};
+  for (const auto& c : cases) {
+    const Result result = RunQmctl(c.words);
+    EXPECT_EQ(result.code, Qmctl::kExitUsage);
+    EXPECT_EQ(result.err, "qmctl: " + c.output + " is the input file; give another output path (nothing was written)\n");
+  }
+  EXPECT_EQ(Read(state), stateBefore);
+  EXPECT_EQ(Read(text), textBefore);
+}
+
+TEST_F(QmctlTest, MakeMatchesNamesAndListValuesIgnoringCase) {
+  const std::string made = Path("made.fxp");
+  const Result make = RunQmctl({"make", WriteText("in.txt", "bypass = on\nFILTER MODE = hp\nfx = pitch SHIFT\nbit 3 = inv\n"), made});
+  ASSERT_EQ(make.code, Qmctl::kExitOk) << make.err;
+  const std::string body = Body(RunQmctl({"show", made}).out);
+  for (const char* line : {"Bypass = ON\n", "Filter Mode = HP\n", "FX = Pitch Shift\n", "Bit 3 = INV\n"}) {
+    EXPECT_NE(body.find(line), std::string::npos) << line;
+  }
+}
+
+TEST_F(QmctlTest, TextFromAnInputFileIsShownEscaped) {
+  const std::string input = WriteText("garbage.txt", "\x1b]0;owned\x07\x1b[2J\xff\xfe = 1\n");
+  const Result result = RunQmctl({"make", input, Path("made.fxp")});
+  EXPECT_EQ(result.code, Qmctl::kExitBadInput);
+  EXPECT_EQ(result.err, "qmctl: " + input + ":1: unknown setting '\\x1B]0;owned\\x07\\x1B[2J\\xFF\\xFE'\n");
+  // Whole UTF-8 characters stay as they are; a long name is cut to one readable line.
+  const std::string accented = WriteText("accented.txt", "Dr\xC3\xAFve = 1\n");
+  EXPECT_EQ(RunQmctl({"make", accented, Path("made2.fxp")}).err,
+            "qmctl: " + accented + ":1: unknown setting 'Dr\xC3\xAFve' (did you mean Drive?)\n");
+  const std::string longName = WriteText("long.txt", std::string(200, 'x') + " = 1\n");
+  EXPECT_EQ(RunQmctl({"make", longName, Path("made3.fxp")}).err,
+            "qmctl: " + longName + ":1: unknown setting '" + std::string(TextMatch::kShownCharacters, 'x') + "...'\n");
+}
+

@@ -3,6 +3,7 @@
 #include "controller/DeviceParameterTable.h"
 #include "controller/ProductIdentity.h"
 #include "controller/QuenMarzelController.h"
+#include "tools/qmctl/TextMatch.h"
 
 DeviceState::DeviceState() : plugin_(ProductIdentity::ProductSettings()) {
   const auto& rows = DeviceParameterTable::Rows();
@@ -13,6 +14,7 @@ DeviceState::DeviceState() : plugin_(ProductIdentity::ProductSettings()) {
     DeviceParameterTable::DefineParam(*plugin_.GetParam(index), row);
     handlers_[index] = DeviceParameterTable::MakeHandler(&plugin_, index, row);
   }
+  DeviceParameterTable::AppendUnconfiguredRecords(plugin_);
 }
 
 std::vector<int> DeviceState::SettingIndexes() const {
@@ -29,27 +31,37 @@ std::string DeviceState::DisplayText(int index) {
   return text;
 }
 
-int DeviceState::FindSetting(const std::string& name) {
-  for (const auto& entry : handlers_) {
-    if (name == plugin_.GetParam(entry.first)->Name()) return entry.first;
-  }
-  return -1;
+std::vector<std::string> DeviceState::SettingNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : handlers_) names.push_back(plugin_.GetParam(entry.first)->Name());
+  return names;
 }
 
-bool DeviceState::SetFromDisplayText(int index, const std::string& text) {
+int DeviceState::FindSetting(const std::string& name) {
+  const int found = TextMatch::FindIgnoringCase(name, SettingNames());
+  return found < 0 ? -1 : SettingIndexes()[static_cast<std::size_t>(found)];
+}
+
+std::vector<std::string> DeviceState::ValueTexts(int index) {
+  std::vector<std::string> texts;
   IEffectParam* param = plugin_.GetParam(index);
-  if (!param) return false;
-  // Every setting of the unit is a whole number in a short range: the text is matched against
-  // the display text of each value, so only what the plug-in itself shows is accepted.
+  if (!param) return texts;
+  // Every setting of the unit is a whole number in a short range.
   char shown[IEffectParam::kTextSize];
   for (int value = static_cast<int>(param->Minimum()); value <= static_cast<int>(param->Maximum()); ++value) {
     param->FormatForHost(value, false, shown, true);
-    if (text == shown) {
-      param->SetValue(value);
-      return true;
-    }
+    texts.push_back(shown);
   }
-  return false;
+  return texts;
+}
+
+bool DeviceState::SetFromDisplayText(int index, const std::string& text) {
+  // Matched against what the plug-in itself shows for each value, so only that is accepted.
+  const int found = TextMatch::FindIgnoringCase(text, ValueTexts(index));
+  if (found < 0) return false;
+  IEffectParam* param = plugin_.GetParam(index);
+  param->SetValue(static_cast<int>(param->Minimum()) + found);
+  return true;
 }
 
 std::vector<IMidiMessage> DeviceState::TransmitMessages() {

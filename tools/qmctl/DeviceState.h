@@ -22,9 +22,14 @@ class DeviceState {
   std::vector<int> SettingIndexes() const;
   // The parameter's display text, as the plug-in's editor shows it.
   std::string DisplayText(int index);
-  // The handled parameter with this exact name; -1 when there is none.
+  // The handled parameters' names, in table order.
+  std::vector<std::string> SettingNames();
+  // The handled parameter with this name (exactly, else ignoring case); -1 when there is none.
   int FindSetting(const std::string& name);
-  // Sets the parameter to the value whose display text is text; false when none shows it.
+  // The display text of each value the parameter takes, lowest first.
+  std::vector<std::string> ValueTexts(int index);
+  // Sets the parameter to the value whose display text is text (exactly, else ignoring case);
+  // false when none shows it.
   bool SetFromDisplayText(int index, const std::string& text);
 
   // The CC messages the plug-in's TransmitState sends for this state, in order.

@@ -1,6 +1,6 @@
 #include "tools/qmctl/MidiFileWriter.h"
 
-#include <cstdio>
+#include "core/SafeFile.h"
 
 namespace {
 
@@ -53,14 +53,11 @@ std::vector<std::uint8_t> Encode(const std::vector<IMidiMessage>& messages, int 
   return file;
 }
 
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  const bool closed = std::fclose(out) == 0;
-  if (written && closed) return true;
-  std::remove(path.c_str());
-  return false;
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* reason) {
+  // Paths as the command line gives them; the file is the user's, so it goes to the disk
+  // before it replaces the old one.
+  return SafeFile::Replace(path, SafeFile::PathText::kSystemCodePage, bytes.data(), bytes.size(),
+                           SafeFile::Flush::kToDisk, reason);
 }
 
 }  // namespace MidiFileWriter

@@ -17,8 +17,8 @@ constexpr int kMicrosecondsPerQuarter = 500000;
 // end of the track spacingMs after the last message.
 std::vector<std::uint8_t> Encode(const std::vector<IMidiMessage>& messages, int spacingMs);
 
-// Writes the bytes to path; false when the file cannot be written whole (a partial file is
-// removed).
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// Replaces the file at path by the bytes through a temporary file beside it; false with the
+// system's reason when that fails, and the old file, if any, is then untouched.
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* reason);
 
 }  // namespace MidiFileWriter

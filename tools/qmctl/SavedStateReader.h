@@ -1,13 +1,14 @@
-// Recognises and checks the three forms a saved state of the plug-in takes, and applies a
-// sound one to a DeviceState:
+// Reads a saved state of the plug-in once, checks it whole with the plug-in's own reader and
+// applies a sound one to a DeviceState. Three forms:
 // - a controller-state file: a program file with a parameter list (FxCk), as "Save Controller
-//   State" and hosts write it: 33 values now, 25 in the older form hosts saved, 58 records in
-//   the plug-in's older files;
+//   State" and hosts write it: any whole count of values (58 records, 33 from the last build,
+//   25 from a host);
 // - a preset file with a chunk (FPCh), as hosts save the plug-in's program now that it
 //   announces chunks;
-// - a state chunk (effGetChunk's bytes): 276 bytes in the older 25-value form, 340 now.
+// - a state chunk (effGetChunk's bytes), with or without the tag older states lack.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class DeviceState;
@@ -16,12 +17,11 @@ enum class SavedStateKind { kControllerStateFile, kChunkPresetFile, kStateChunk 
 
 struct SavedStateSummary {
   SavedStateKind kind = SavedStateKind::kStateChunk;
-  int valueCount = 0;      // parameter values stored
-  int viewStateCount = 0;  // the editor's view-state values stored (chunks only)
+  int valueCount = 0;           // parameter values stored
+  int viewStateCount = 0;       // the editor's view-state values stored (chunks only)
+  std::size_t byteCount = 0;    // the bytes read, once
+  const char* checked = "";     // what was checked before the values were applied
 };
-
-// Files larger than this are refused unread: the largest sound one is a few hundred bytes.
-constexpr long kMaxSavedStateBytes = 1 << 20;
 
 // Reads the file at path, checks it whole and applies its values to state. A file that cannot
 // be read, is damaged or is not this plug-in's gives false, a one-line reason in error (no

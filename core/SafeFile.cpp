@@ -1,0 +1,161 @@
+#include "core/SafeFile.h"
+
+#include <windows.h>
+#ifdef _WIN32
+#include <io.h>  // _commit
+#endif
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace SafeFile {
+namespace {
+
+using WideText = std::basic_string<WCHAR>;  // UTF-16, as the wide Win32 calls take it
+
+WideText Widen(const std::string& text, PathText pathText) {
+  const UINT codePage = pathText == PathText::kUtf8 ? CP_UTF8 : CP_ACP;
+  const int length = MultiByteToWideChar(codePage, 0, text.c_str(), -1, nullptr, 0);
+  if (length <= 1) return WideText();
+  WideText wide(static_cast<std::size_t>(length), 0);
+  MultiByteToWideChar(codePage, 0, text.c_str(), -1, &wide[0], length);
+  wide.resize(static_cast<std::size_t>(length - 1));
+  return wide;
+}
+
+std::string ErrnoText(int error) { return error ? std::strerror(error) : "Unknown error"; }
+
+// The reasons the move and the folder calls give, in the words a user reads.
+std::string LastErrorText(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+      return "No such file or directory";
+    case ERROR_PATH_NOT_FOUND:
+      return "The folder does not exist";
+    case ERROR_ACCESS_DENIED:
+      return "Permission denied";
+    case ERROR_DISK_FULL:
+      return "No space left on device";
+    default:
+      return "System error " + std::to_string(error);
+  }
+}
+
+// Unique beside the target for every writer: other processes by their id, other instances
+// and threads of this one by the counter.
+WideText TemporaryName(const WideText& target) {
+  static std::atomic<unsigned> counter{0};
+  const unsigned serial = counter.fetch_add(1, std::memory_order_relaxed);
+  const std::string suffix = ".tmp" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial);
+  return target + Widen(suffix, PathText::kUtf8);
+}
+
+bool WriteAndFlush(std::FILE* file, const void* bytes, std::size_t size, Flush flush) {
+  if (size > 0 && std::fwrite(bytes, 1, size, file) != size) return false;
+  if (std::fflush(file) != 0) return false;
+  return flush == Flush::kToSystem || _commit(fileno(file)) == 0;
+}
+
+}  // namespace
+
+bool Replace(const std::string& path, PathText pathText, const void* bytes, std::size_t size, Flush flush,
+             std::string* reason) {
+  std::string ignored;
+  std::string& why = reason ? *reason : ignored;
+  const WideText target = Widen(path, pathText);
+  if (target.empty()) {
+    why = "The file name is empty or not valid text";
+    return false;
+  }
+  const WideText temporary = TemporaryName(target);
+  errno = 0;
+  std::FILE* file = _wfopen(temporary.c_str(), Widen("wb", PathText::kUtf8).c_str());
+  if (!file) {
+    why = ErrnoText(errno);
+    return false;
+  }
+  errno = 0;
+  bool ok = WriteAndFlush(file, bytes, size, flush);
+  int error = errno;
+  if (std::fclose(file) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    why = ErrnoText(error);
+    DeleteFileW(temporary.c_str());
+    return false;
+  }
+  if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    why = LastErrorText(GetLastError());
+    DeleteFileW(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+ReadResult ReadWhole(const std::string& path, PathText pathText, std::size_t maxBytes,
+                     std::vector<std::uint8_t>* bytes, std::string* reason) {
+  std::string ignored;
+  std::string& why = reason ? *reason : ignored;
+  bytes->clear();
+  const WideText wide = Widen(path, pathText);
+  errno = 0;
+  std::FILE* file = wide.empty() ? nullptr : _wfopen(wide.c_str(), Widen("rb", PathText::kUtf8).c_str());
+  if (!file) {
+    if (wide.empty() || errno == ENOENT) {
+      why = "No such file or directory";
+      return ReadResult::kMissing;
+    }
+    why = ErrnoText(errno);
+    return ReadResult::kFailed;
+  }
+  // Read in blocks up to one byte past the limit: no seek, so the size read is the size used.
+  ReadResult result = ReadResult::kRead;
+  std::uint8_t block[4096];
+  for (;;) {
+    const std::size_t got = std::fread(block, 1, sizeof(block), file);
+    bytes->insert(bytes->end(), block, block + got);
+    if (bytes->size() > maxBytes) {
+      why = "The file is larger than " + std::to_string(maxBytes) + " bytes";
+      result = ReadResult::kTooLarge;
+      break;
+    }
+    if (got < sizeof(block)) {
+      if (std::ferror(file)) {
+        why = ErrnoText(errno);  // a folder opens, then fails to read
+        result = ReadResult::kFailed;
+      }
+      break;
+    }
+  }
+  std::fclose(file);
+  if (result != ReadResult::kRead) bytes->clear();
+  return result;
+}
+
+bool MakeFolders(const std::string& utf8Folder, std::string* reason) {
+  std::string ignored;
+  std::string& why = reason ? *reason : ignored;
+  const WideText folder = Widen(utf8Folder, PathText::kUtf8);
+  if (folder.empty()) {
+    why = "The folder name is empty";
+    return false;
+  }
+  // Each prefix that ends before a separator, then the whole path. The root and a drive
+  // ("C:") are never made.
+  for (std::size_t end = 1; end <= folder.size(); ++end) {
+    if (end < folder.size() && folder[end] != '/' && folder[end] != '\\') continue;
+    const WideText prefix = folder.substr(0, end);
+    if (prefix.back() == ':' || prefix.back() == '/' || prefix.back() == '\\') continue;
+    if (!CreateDirectoryW(prefix.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      why = LastErrorText(GetLastError());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace SafeFile
