@@ -8,7 +8,7 @@
 
 
 QuenMarzelController::QuenMarzelController(audioMasterCallback host)
-    : IEffectVST(host, ProductIdentity::ProductSettings()) {
+    : IEffectVST(host, ProductIdentity::ProductSettings()), hostPortInput_(host, Effect()) {
   DefineDeviceParameters();
   PrepareFollowing();
   BuildEditor();

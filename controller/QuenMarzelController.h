@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "controller/CCEchoFilter.h"
+#include "controller/HostPortInput.h"
 #include "controller/MidiOutputChoice.h"
 #include "controller/ParamCCHandler.h"
 #include "vst/IEffectVST.h"
@@ -101,6 +102,8 @@ class QuenMarzelController : public IEffectVST {
   void PrepareFollowing();
   // Reads MidiOutput.ini from the folder of GuiScale.ini and applies it.
   void LoadMidiOutputSettings();
+  // [editor thread] Shows the notices a host that feeds port input holds for the user.
+  void ShowHostNotices(IGraphics& editor);
 
   std::map<int, std::unique_ptr<ParamCCHandler>> handlers_;
   int nextParamIndex_ = 0;
@@ -123,5 +126,6 @@ class QuenMarzelController : public IEffectVST {
   bool followIsWaiting_[kCCNumbers] = {};
   bool anyFollowWaiting_ = false;
   std::vector<std::string> menuPortNames_;  // the ports as the menu last showed them
+  HostPortInput hostPortInput_;
   MidiOutputChoice midiOutput_{this};  // last: its sender stops before the rest goes
 };

@@ -107,6 +107,7 @@ void QuenMarzelController::RunMidiOutputCommand(int command) {
 void QuenMarzelController::OnEditorTimer() {
   IGraphics* editor = Editor();
   if (!editor) return;
+  ShowHostNotices(*editor);
   std::string port;
   const MidiOutputChoice::Notice notice = midiOutput_.TakeNotice(&port);
   if (notice == MidiOutputChoice::Notice::kNone) return;
