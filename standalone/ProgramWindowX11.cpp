@@ -1,6 +1,5 @@
 // The program's window on Linux: a plain X11 top-level window that the window manager frames;
 // closing it (WM_DELETE_WINDOW) ends the program.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -51,7 +50,7 @@ class ProgramWindowX11 : public ProgramWindow {
     const int length = static_cast<int>(title.size());
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False), utf8, 8, PropModeReplace, bytes,
                     length);
-    XChangeProperty(display_, window_, XA_WM_NAME, utf8, 8, PropModeReplace, bytes, length);
+    XStoreName(display_, window_, title.c_str());  // for window managers that read only WM_NAME
     XFlush(display_);
   }
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,10 +90,13 @@ class StandaloneProgramTest : public ::testing::Test {
 
   QuenMarzelController& Plugin() { return *program_->Host().Controller(); }
   int CCOf(int param) { return Plugin().HandlerAt(param)->CCNumber(); }
-  int HandledParams() {
-    int count = 0;
-    for (int i = 0; i < Plugin().NumParams(); ++i) count += Plugin().HandlerAt(i) != nullptr;
-    return count;
+  // The messages of the whole state: one per CC number (switches that share one send one);
+  // the MIDI channel (parameter 0) sends none of its own.
+  int StateMessages() {
+    std::set<int> numbers;
+    for (int i = 1; i < Plugin().NumParams(); ++i)
+      if (const ParamCCHandler* handler = Plugin().HandlerAt(i)) numbers.insert(handler->CCNumber());
+    return static_cast<int>(numbers.size());
   }
   double Value(int param) {
     Plugin().EnterLock();
@@ -152,18 +156,18 @@ TEST_F(StandaloneProgramTest, RestartRestoresStateAndPortsAndSendsTheWholeStateP
   EXPECT_EQ(program_->Title(), std::string("QuenMarzelController - MIDI out: ") + kUnit);
   Plugin().Effect()->setParameter(Plugin().Effect(), kDriveParam, 1.0f);
   const int drive = CCOf(kDriveParam);
-  const std::size_t handled = static_cast<std::size_t>(HandledParams());
+  const std::size_t whole = static_cast<std::size_t>(StateMessages());
   Quit();
   EXPECT_EQ(QmcLayerMidiPortOpenHandles(out_), 0);
   EXPECT_EQ(QmcLayerMidiInPortOpenHandles(in_), 0);
 
   const std::size_t before = Received(out_).size();
   Launch({});  // the ports and the state come from the last run
-  ASSERT_TRUE(TurnUntil([&] { return Received(out_).size() >= before + handled; }));
+  ASSERT_TRUE(TurnUntil([&] { return Received(out_).size() >= before + whole; })) << Received(out_).size() << " of " << before << " + " << whole;
   TurnBlocks(5);
   const std::vector<QmcMidiPortMessage> all = Received(out_);
   const std::vector<QmcMidiPortMessage> sent(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-  EXPECT_EQ(sent.size(), handled) << "the whole state, once";
+  EXPECT_EQ(sent.size(), whole) << "the whole state, once";
   bool driveAtTop = false;
   for (std::size_t i = 0; i < sent.size(); ++i) {
     if (((sent[i].message >> 8) & 0x7F) == static_cast<DWORD>(drive)) driveAtTop = ((sent[i].message >> 16) & 0x7F) == 127;
@@ -179,17 +183,14 @@ TEST_F(StandaloneProgramTest, RestartRestoresStateAndPortsAndSendsTheWholeStateP
 TEST_F(StandaloneProgramTest, WithoutAnOutputPortTheTitleSaysSo) {
   Launch({});
   EXPECT_EQ(program_->Title(), "QuenMarzelController - no MIDI output port (Main Menu > MIDI Output)");
-  char* title = nullptr;
-  Window window = TopLevelNamed(program_->Title());
-  EXPECT_NE(window, 0u) << "the window shows the title";
-  (void)title;
+  EXPECT_NE(TopLevelNamed(program_->Title()), 0u) << "the window shows the title";
 }
 
 TEST_F(StandaloneProgramTest, FollowingTheUnitMovesTheSliderAndSendsNothingBack) {
   Launch({"--out", kUnit, "--in", kUnit});
   Plugin().MidiOutput().SetFollowUnit(true);
-  const std::size_t handled = static_cast<std::size_t>(HandledParams());
-  ASSERT_TRUE(TurnUntil([&] { return Received(out_).size() >= handled; }));
+  const std::size_t whole = static_cast<std::size_t>(StateMessages());
+  ASSERT_TRUE(TurnUntil([&] { return Received(out_).size() >= whole; }));
   TurnBlocks(5);
   const std::size_t before = Received(out_).size();
   const DWORD cc = 0xB0 | static_cast<DWORD>(CCOf(kDriveParam)) << 8 | 100u << 16;  // channel 1
@@ -201,8 +202,8 @@ TEST_F(StandaloneProgramTest, FollowingTheUnitMovesTheSliderAndSendsNothingBack)
 
 TEST_F(StandaloneProgramTest, DraggingDriveReachesThePort) {
   Launch({"--out", kUnit});
-  const std::size_t handled = static_cast<std::size_t>(HandledParams());
-  ASSERT_TRUE(TurnUntil([&] { return Received(out_).size() >= handled; }));
+  const std::size_t whole = static_cast<std::size_t>(StateMessages());
+  ASSERT_TRUE(TurnUntil([&] { return Received(out_).size() >= whole; }));
   VOZSliderControl* drive = SliderOf(kDriveParam);
   ASSERT_NE(drive, nullptr);
   const int left = drive->Track().left, right = drive->Track().right;
