@@ -23,6 +23,11 @@ struct ControllerMenu {
     kMidiThroughHost,
     kMidiBoth,
     kMidiPort,
+    // The "MIDI Input" submenu, there only when the host feeds port input (the stand-alone
+    // program); kMidiInputPort + i is its i-th port as last shown. Far from kMidiPort's range.
+    kMidiInput = 1000,
+    kMidiInputNone,
+    kMidiInputPort,
   };
 
   // The items in popup order. A new item, toggle or submenu is one more row here and, when it
@@ -31,6 +36,11 @@ struct ControllerMenu {
   // The "MIDI Output" submenu for the current choice: "Through the host", each port, then
   // "Both" (the chosen port and the host). Labels point into portNames, which must outlive
   // the items.
+  // The "MIDI Input" item (placed last) and its submenu: "None", then each port, the chosen one
+  // checked. Labels point into portNames, which must outlive the items.
+  static IMainMenuItem MidiInputItem();
+  static std::vector<IMainMenuItem> MidiInputItems(const std::vector<std::string>& portNames,
+                                                   const std::string& chosenPort);
   static std::vector<IMainMenuItem> MidiOutputItems(const std::vector<std::string>& portNames, IMidiRoute route,
                                                     const std::string& chosenPort);
 };

@@ -23,3 +23,19 @@ bool HostPortInput::TakeNotice(std::string* text, std::string* caption) {
   *text = notice.text;
   return true;
 }
+
+std::string HostPortInput::CurrentInput() {
+  if (!HostFeedsPortInput()) return std::string();
+  char name[HostPortInputAbi::kPortNameBytes] = {};
+  if (host_(effect_, HostPortInputAbi::kAudioMasterVendorSpecific, HostPortInputAbi::kCurrentInput, sizeof name, name,
+            0.0f) != 1)
+    return std::string();
+  name[sizeof name - 1] = 0;
+  return name;
+}
+
+bool HostPortInput::ChooseInput(const std::string& name) {
+  if (!HostFeedsPortInput()) return false;
+  return host_(effect_, HostPortInputAbi::kAudioMasterVendorSpecific, HostPortInputAbi::kChooseInput, 0,
+               const_cast<char*>(name.c_str()), 0.0f) == 1;
+}

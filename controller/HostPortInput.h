@@ -19,6 +19,13 @@ constexpr const char* kCanFeedPortInput = "quenMarzelFeedsPortInput";
 // audioMasterVendorSpecific sub-code: the host fills the Notice at ptr and returns 1 when a
 // notice waits, and returns 0 (leaving it alone) when none does. value is sizeof(Notice).
 constexpr VstInt32 kTakeNotice = 0x514D4E74;  // 'QMNt'
+// The input port in use: the host writes its name (UTF-8, terminated, at most value bytes with
+// the terminator; empty for none) to ptr and returns 1.
+constexpr VstInt32 kCurrentInput = 0x514D4963;  // 'QMIc'
+// Listen to the port named at ptr (UTF-8; empty: none): 1 when it is open (or none was asked
+// for), 0 when it cannot be opened, and then no port is in use.
+constexpr VstInt32 kChooseInput = 0x514D4973;  // 'QMIs'
+constexpr int kPortNameBytes = 256;
 
 struct Notice {
   char caption[64];
@@ -35,6 +42,10 @@ class HostPortInput {
   bool HostFeedsPortInput();
   // A notice the host holds for the user; false when none waits (or the host feeds no input).
   bool TakeNotice(std::string* text, std::string* caption);
+  // The input port the host listens to; empty for none.
+  std::string CurrentInput();
+  // False when the host could not open it.
+  bool ChooseInput(const std::string& name);
 
  private:
   audioMasterCallback host_;

@@ -76,6 +76,7 @@ void QuenMarzelController::OnMainMenuOpening(IBasicMainMenu& menu) {
   menu.SetSubmenu(ControllerMenu::kMidiOutput,
                   ControllerMenu::MidiOutputItems(menuPortNames_, current.route, current.portName));
   menu.SetItemChecked(ControllerMenu::kFollowUnit, current.followUnit);
+  UpdateMidiInputMenu(menu);
 }
 
 void QuenMarzelController::RunMidiOutputCommand(int command) {
@@ -165,7 +166,7 @@ void QuenMarzelController::RunMenuCommand(int command) {
       break;
     }
     default:
-      RunMidiOutputCommand(command);
+      if (!RunMidiInputCommand(command)) RunMidiOutputCommand(command);
       break;
   }
 }

@@ -24,7 +24,11 @@ struct BlockEvents {
 
 }  // namespace
 
-ProgramHost::ProgramHost(std::unique_ptr<IMidiInPortList> inputs) : input_(std::move(inputs)) {}
+ProgramHost::ProgramHost(std::unique_ptr<IMidiInPortList> inputs) : input_(std::move(inputs)) {
+  // notify_one takes no lock: the port's thread never waits here. A wake-up that falls between
+  // the audio thread's check and its wait is late by at most kIdleWait.
+  input_.OnArrival([this] { stopSignal_.notify_one(); });
+}
 
 ProgramHost::~ProgramHost() { Stop(); }
 
@@ -97,10 +101,21 @@ VstIntPtr ProgramHost::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, 
     case HostPortInputAbi::kAudioMasterVendorSpecific:
       if (index == HostPortInputAbi::kTakeNotice && ptr && value == sizeof(HostPortInputAbi::Notice))
         return TakeNotice(static_cast<HostPortInputAbi::Notice*>(ptr)) ? 1 : 0;
+      if (index == HostPortInputAbi::kCurrentInput && ptr && value > 0) {
+        std::snprintf(static_cast<char*>(ptr), static_cast<std::size_t>(value), "%s", input_.Chosen().c_str());
+        return 1;
+      }
+      if (index == HostPortInputAbi::kChooseInput && ptr) return ChooseInput(static_cast<const char*>(ptr)) ? 1 : 0;
       return 0;
     default:
       return 0;
   }
+}
+
+bool ProgramHost::ChooseInput(const std::string& name) {
+  const bool opened = input_.Choose(name);
+  if (opened && inputChosen_) inputChosen_(name);
+  return opened;
 }
 
 void ProgramHost::PostNotice(const std::string& text, const std::string& caption) {
@@ -120,15 +135,23 @@ bool ProgramHost::TakeNotice(HostPortInputAbi::Notice* notice) {
 void ProgramHost::RunAudio() {
   using Clock = std::chrono::steady_clock;
   const auto period = std::chrono::microseconds(static_cast<long long>(kBlockFrames * 1e6 / kSampleRate));
+  int activeBlocks = 0;
   auto next = Clock::now();
   std::unique_lock<std::mutex> lock(stopLock_);
   while (!stopping_) {
     lock.unlock();
+    if (input_.AnyWaiting()) activeBlocks = kActiveBlocks;
     ProcessBlock();
     lock.lock();
-    next += period;
-    if (next < Clock::now()) next = Clock::now();  // a late block is not made up for
-    stopSignal_.wait_until(lock, next, [this] { return stopping_; });
+    if (activeBlocks > 0) {
+      --activeBlocks;
+      next += period;
+      if (next < Clock::now()) next = Clock::now();  // a late block is not made up for
+      stopSignal_.wait_until(lock, next, [this] { return stopping_; });
+    } else {
+      stopSignal_.wait_for(lock, kIdleWait, [this] { return stopping_ || input_.AnyWaiting(); });
+      next = Clock::now();
+    }
   }
 }
 

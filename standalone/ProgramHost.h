@@ -4,13 +4,19 @@
 // input). What the plug-in sends to its host is dropped: the program has no MIDI through, and
 // the plug-in sends to the unit through its own output port.
 //
+// With no audio to make, the audio thread runs a block every kBlockFrames of time only for
+// kActiveBlocks after input came; otherwise every kIdleWait, or at once when input arrives. So
+// an idle program wakes ten times a second here, not 86.
+//
 // Threads: Start, Stop and the accessors on the program's window thread; the audio thread is
 // the process callbacks' only caller.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +32,8 @@ class ProgramHost {
  public:
   static constexpr int kBlockFrames = 512;
   static constexpr float kSampleRate = 44100.0f;
+  static constexpr int kActiveBlocks = 100;  // about a second
+  static constexpr std::chrono::milliseconds kIdleWait{100};
 
   explicit ProgramHost(std::unique_ptr<IMidiInPortList> inputs);
   ~ProgramHost();  // Stop()
@@ -47,6 +55,9 @@ class ProgramHost {
   // [any thread] A message for the user, which the plug-in's editor fetches and shows (it asks
   // at its timer ticks, on its own thread).
   void PostNotice(const std::string& text, const std::string& caption);
+  // [editor thread] Called after the user chose an input port in the plug-in's menu and it
+  // opened (an empty name: none).
+  void OnInputChosen(std::function<void(const std::string&)> chosen) { inputChosen_ = std::move(chosen); }
   // Process blocks run so far (tests wait for the audio thread by it).
   long Blocks() const { return blocks_.load(); }
 
@@ -58,6 +69,7 @@ class ProgramHost {
   // Hands the waiting input messages to the plug-in, then one silent block.
   void ProcessBlock();
   bool TakeNotice(HostPortInputAbi::Notice* notice);
+  bool ChooseInput(const std::string& name);
 
   struct PendingNotice {
     std::string text;
@@ -65,6 +77,7 @@ class ProgramHost {
   };
 
   PortInputFeed input_;
+  std::function<void(const std::string&)> inputChosen_;
   AEffect* effect_ = nullptr;
   std::atomic<int> wantedWidth_{0};
   std::atomic<int> wantedHeight_{0};

@@ -26,7 +26,10 @@ std::string OutputMissing(const std::string& port) {
 
 StandaloneProgram::StandaloneProgram(ProgramOptions options, std::unique_ptr<IMidiInPortList> inputs,
                                      std::string settingsFolder)
-    : options_(std::move(options)), state_(std::move(settingsFolder)), host_(std::move(inputs)) {}
+    : options_(std::move(options)), state_(std::move(settingsFolder)), host_(std::move(inputs)) {
+  // A port chosen in the menu is remembered at once, as the plug-in remembers its output port.
+  host_.OnInputChosen([this](const std::string& name) { state_.SetInputPort(name); });
+}
 
 StandaloneProgram::~StandaloneProgram() { Finish(); }
 
@@ -106,8 +109,6 @@ void StandaloneProgram::Finish() {
   if (QuenMarzelController* plugin = host_.Controller()) {
     std::string message;
     if (saveState_ && !state_.Save(*plugin, &message)) ShowMessage(message, kStateCaption);
-    // A port chosen in this run is remembered; one that vanished leaves the remembered name.
-    if (!host_.Input().Chosen().empty()) state_.SetInputPort(host_.Input().Chosen());
   }
   host_.Stop();
   window_.reset();

@@ -10,6 +10,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 
 #include "controller/QuenMarzelController.h"
 #include "controller/WinMidiInPorts.h"
+#include "gui/IBasicMainMenu.h"
 #include "gui/IGraphics.h"
 #include "gui/VOZSliderControl.h"
 #include "platform/include/qmc_layer.h"
@@ -225,6 +227,35 @@ TEST_F(StandaloneProgramTest, DraggingDriveReachesThePort) {
     const auto sent = Received(out_);
     return !sent.empty() && sent.back().message == top;
   }));
+}
+
+// The program's "MIDI Input" submenu is the main menu's last item; its first item is "None".
+TEST_F(StandaloneProgramTest, AnInputPortChosenFromTheMenuIsOpenedAndRemembered) {
+  Launch({});
+  IBasicMainMenu* button = nullptr;
+  IGraphics* editor = Plugin().Editor();
+  for (int i = 0; i < editor->NumControls() && !button; ++i) button = dynamic_cast<IBasicMainMenu*>(editor->GetControl(i));
+  ASSERT_NE(button, nullptr);
+  const IBounds bounds = button->Bounds();
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), (bounds.left + bounds.right) / 2,
+                       (bounds.top + bounds.bottom) / 2, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XFlush(display_);
+  ASSERT_TRUE(TurnUntil([&] { return QmcLayerPopupCount() > 0; })) << "no menu";
+  for (KeySym key : {XK_Up, XK_Right, XK_Down, XK_Return}) {
+    program_->Turn(20);
+    const KeyCode code = XKeysymToKeycode(display_, key);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XFlush(display_);
+  }
+  EXPECT_TRUE(TurnUntil([&] { return program_->Host().Input().Chosen() == kUnit; }));
+  EXPECT_EQ(QmcLayerMidiInPortOpenHandles(in_), 1);
+  EXPECT_EQ(ProgramState(ProgramState::DefaultFolder()).InputPort(), kUnit);
+  char menu[4096] = {};
+  QmcLayerLastPopupMenu(menu, sizeof menu);
+  EXPECT_NE(std::string(menu).find("> MIDI Input"), std::string::npos) << menu;
 }
 
 TEST_F(StandaloneProgramTest, AVanishedInputPortGetsItsMessageBox) {
