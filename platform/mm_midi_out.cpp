@@ -4,6 +4,7 @@
 #include <alsa/asoundlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -100,6 +101,21 @@ MMRESULT SendToSequencer(HMIDIOUT__* handle, DWORD message) {
   return snd_seq_event_output_direct(handle->sequencer, &event) < 0 ? MIDIERR_NODEVICE : MMSYSERR_NOERROR;
 }
 
+// The caps record of MIDI_MAPPER: the sequencer itself, or MMSYSERR_NODRIVER without one.
+MMRESULT DescribeSequencer(LPMIDIOUTCAPSW caps) {
+  bool present = qmc_midi::SequencerStandIn() == QMC_SEQUENCER_EMPTY;
+  if (snd_seq_t* sequencer = qmc_midi::OpenSequencer(SND_SEQ_OPEN_OUTPUT)) {
+    snd_seq_close(sequencer);
+    present = true;
+  }
+  if (!present) return MMSYSERR_NODRIVER;
+  *caps = MIDIOUTCAPSW{};
+  caps->wTechnology = MOD_MIDIPORT;
+  caps->wChannelMask = 0xFFFF;
+  CopyPortName("ALSA sequencer", caps->szPname);
+  return MMSYSERR_NOERROR;
+}
+
 }  // namespace
 
 extern "C" {
@@ -126,6 +142,7 @@ UINT WINAPI midiOutGetNumDevs(void) {
 
 MMRESULT WINAPI midiOutGetDevCapsW(UINT_PTR deviceId, LPMIDIOUTCAPSW caps, UINT capsSize) {
   if (!caps || capsSize < sizeof(MIDIOUTCAPSW)) return MMSYSERR_INVALPARAM;
+  if (deviceId == static_cast<UINT_PTR>(MIDI_MAPPER)) return DescribeSequencer(caps);
   std::lock_guard<std::mutex> lock(gMutex);
   if (deviceId >= gDevices.size()) return MMSYSERR_BADDEVICEID;
   const Device& device = gDevices[deviceId];
@@ -232,7 +249,10 @@ int QmcLayerMidiPortOpenHandles(int port) {
   return fake ? fake->openHandles : 0;
 }
 
+void QmcLayerStandInForSequencer(int standIn) { qmc_midi::SetSequencerStandIn(standIn); }
+
 void QmcLayerResetMidiPorts(void) {
+  qmc_midi::SetSequencerStandIn(QMC_SEQUENCER_AS_IS);
   {
     std::lock_guard<std::mutex> lock(gMutex);
     gFakePorts.clear();

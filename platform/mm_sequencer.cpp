@@ -2,19 +2,28 @@
 
 #include <unistd.h>
 
+#include <atomic>
+
 #include <mmsystem.h>
+
+#include "qmc_layer.h"
 
 namespace qmc_midi {
 
 namespace {
 
 const char kSequencerDevice[] = "/dev/snd/seq";
+std::atomic<int> gStandIn{QMC_SEQUENCER_AS_IS};
 
 void SilentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
+void SetSequencerStandIn(int standIn) { gStandIn.store(standIn); }
+int SequencerStandIn() { return gStandIn.load(); }
+
 snd_seq_t* OpenSequencer(int mode) {
+  if (gStandIn.load() != QMC_SEQUENCER_AS_IS) return nullptr;
   if (access(kSequencerDevice, R_OK | W_OK) != 0) return nullptr;
   snd_lib_error_set_handler(SilentAlsaErrors);
   snd_seq_t* sequencer = nullptr;

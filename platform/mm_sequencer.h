@@ -18,7 +18,10 @@ struct SequencerPort {
 };
 
 // A sequencer handle in this mode (SND_SEQ_OPEN_OUTPUT, _INPUT or _DUPLEX); null when the
-// machine has no sequencer device: then no ALSA call is made at all.
+// machine has no sequencer device: then no ALSA call is made at all. A test's stand-in
+// (QmcLayerStandInForSequencer) makes it absent, or present with no ports: never opened.
+void SetSequencerStandIn(int standIn);
+int SequencerStandIn();
 snd_seq_t* OpenSequencer(int mode);
 // The ports of other clients (not the system's) that have every capability bit in `needed`.
 std::vector<SequencerPort> ListSequencerPorts(unsigned needed);

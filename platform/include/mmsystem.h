@@ -28,6 +28,7 @@ QMC_DECLARE_HANDLE(HDRVR);
 
 #define CALLBACK_NULL 0x00000000L
 #define CALLBACK_FUNCTION 0x00030000L
+#define MIDI_MAPPER ((UINT)-1)
 #define MAXPNAMELEN 32
 #define MOD_MIDIPORT 1
 
@@ -47,7 +48,8 @@ typedef struct tagMIDIOUTCAPSW {
 // sequencer lists them when midiOutGetNumDevs is called. No sequencer device: no ports.
 UINT WINAPI midiOutGetNumDevs(void);
 // The port's name ("client:port" names as the sequencer gives them), cut to MAXPNAMELEN - 1
-// characters and always terminated.
+// characters and always terminated. MIDI_MAPPER stands for the sequencer itself: without
+// one it answers MMSYSERR_NODRIVER.
 MMRESULT WINAPI midiOutGetDevCapsW(UINT_PTR deviceId, LPMIDIOUTCAPSW caps, UINT capsSize);
 // Only CALLBACK_NULL is supported.
 MMRESULT WINAPI midiOutOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance, DWORD flags);

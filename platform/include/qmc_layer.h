@@ -209,8 +209,13 @@ QMC_LAYER_API int QmcLayerMidiPortReceived(int port, QmcMidiPortMessage* message
 // Handles to the port that are open now.
 QMC_LAYER_API int QmcLayerMidiPortOpenHandles(int port);
 // Forgets every fake port and what it received (open handles then fail their sends), and
-// every fake input port (see below).
+// every fake input port (see below), and puts the sequencer back as it is.
 QMC_LAYER_API void QmcLayerResetMidiPorts(void);
+// What the sequencer looks like to the plug-in, whatever the machine has: as it is, absent
+// (as without /dev/snd/seq), or present with no ports of its own. Fake ports are listed in
+// every case.
+enum { QMC_SEQUENCER_AS_IS = 0, QMC_SEQUENCER_ABSENT = 1, QMC_SEQUENCER_EMPTY = 2 };
+QMC_LAYER_API void QmcLayerStandInForSequencer(int standIn);
 
 // ---- MIDI input ports (mmsystem group) ------------------------------------------------------
 // Fake input ports, listed after the sequencer's readable ports in the order they were added.
