@@ -13,6 +13,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +187,22 @@ TEST_F(StandaloneProgramTest, WithoutAnOutputPortTheTitleSaysSo) {
   Launch({});
   EXPECT_EQ(program_->Title(), "QuenMarzelController - no MIDI output port (Main Menu > MIDI Output)");
   EXPECT_NE(TopLevelNamed(program_->Title()), 0u) << "the window shows the title";
+}
+
+// The window holds the whole editor; its picture goes to the working folder (the build tree),
+// from where scripts/refresh-standalone-picture.sh takes it for the docs.
+TEST_F(StandaloneProgramTest, TheWindowShowsTheEditor) {
+  Launch({"--out", kUnit});
+  HWND editor = static_cast<HWND>(Plugin().Editor()->NativeWindow());
+  int width = 0, height = 0;
+  ASSERT_TRUE(TurnUntil([&] { return QmcLayerWindowPixels(editor, &width, &height) != nullptr; }));
+  TurnBlocks(3);
+  XWindowAttributes attributes;
+  const Window window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(program_->Window()->EditorParent()));
+  ASSERT_TRUE(XGetWindowAttributes(display_, window, &attributes));
+  EXPECT_EQ(attributes.width, width);
+  EXPECT_EQ(attributes.height, height);
+  EXPECT_TRUE(QmcLayerSaveWindowPng(editor, "standalone-window.png"));
 }
 
 TEST_F(StandaloneProgramTest, FollowingTheUnitMovesTheSliderAndSendsNothingBack) {
