@@ -23,11 +23,21 @@ struct ControllerMenu {
     kMidiThroughHost,
     kMidiBoth,
     kMidiPort,
+    // The "MIDI Input" submenu, there only when the host feeds port input (the stand-alone
+    // program); kMidiInputPort + i is its i-th port as last shown. Far from kMidiPort's range.
+    kMidiInput = 1000,
+    kMidiInputNone,
+    kMidiInputPort,
   };
 
   // The items in popup order. A new item, toggle or submenu is one more row here and, when it
   // has a command, one more case in RunMenuCommand.
   static std::vector<IMainMenuItem> Items();
+  // The "MIDI Input" item (placed last) and its submenu: "None", then each port, the chosen one
+  // checked. Labels point into portNames, which must outlive the items.
+  static IMainMenuItem MidiInputItem();
+  static std::vector<IMainMenuItem> MidiInputItems(const std::vector<std::string>& portNames,
+                                                   const std::string& chosenPort);
   // The "MIDI Output" submenu for the current choice: "Through the host", each port (or, with
   // none, a greyed line that says why), then "Both" (the chosen port and the host), greyed
   // while no port is chosen. Labels point into portNames, which must outlive the items.

@@ -99,12 +99,24 @@ bool MidiOutputChoice::Apply(IMidiRoute route, const std::string& name) {
   });
   current_.route = route;
   current_.portName = name;
+  SetPortInUse(name);
   return true;
 }
 
 void MidiOutputChoice::StopSender() {
   sender_.reset();
   plugin_->SetMidiRoute(IMidiRoute::kHost);
+  SetPortInUse(std::string());
+}
+
+std::string MidiOutputChoice::PortInUse() const {
+  std::lock_guard<std::mutex> lock(portInUseLock_);
+  return portLost_.load(std::memory_order_acquire) ? std::string() : portInUse_;
+}
+
+void MidiOutputChoice::SetPortInUse(const std::string& name) {
+  std::lock_guard<std::mutex> lock(portInUseLock_);
+  portInUse_ = name;
 }
 
 void MidiOutputChoice::Save() {

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,10 @@ class MidiOutputChoice {
   // file stay as they are.
   void StopForClose() { StopSender(); }
 
+  // [any thread] The port the messages go to now; empty while they go through the host only
+  // (a lost port included). For a window title that another thread keeps up to date.
+  std::string PortInUse() const;
+
   // What the user chose and what is in use (a lost port counts as through the host).
   const MidiOutputSettings& Current();
   // [editor thread] The notice waiting for the user, once; portName gets the port's name.
@@ -75,6 +80,7 @@ class MidiOutputChoice {
   bool Apply(IMidiRoute route, const std::string& name);
   void StopSender();
   void Save();
+  void SetPortInUse(const std::string& name);
   // A sender whose port failed is ended and the choice falls back to the host.
   void SettleLostPort();
 
@@ -86,5 +92,7 @@ class MidiOutputChoice {
   std::atomic<bool> portLost_{false};  // set by the sender's thread
   Notice waitingNotice_ = Notice::kNone;
   std::string noticePort_;
+  mutable std::mutex portInUseLock_;
+  std::string portInUse_;  // under portInUseLock_
   std::unique_ptr<MidiPortSender> sender_;  // last: stops before the rest goes
 };

@@ -8,7 +8,7 @@
 
 
 QuenMarzelController::QuenMarzelController(audioMasterCallback host)
-    : IEffectVST(host, ProductIdentity::ProductSettings()) {
+    : IEffectVST(host, ProductIdentity::ProductSettings()), hostPortInput_(host, Effect()) {
   DefineDeviceParameters();
   PrepareFollowing();
   followChannel_.store(UnitChannelOf(*this) - 1, std::memory_order_release);

@@ -10,11 +10,13 @@
 #include <windows.h>
 
 #include "controller/CCEchoFilter.h"
+#include "controller/HostPortInput.h"
 #include "controller/MidiOutputChoice.h"
 #include "controller/ParamCCHandler.h"
 #include "vst/IEffectVST.h"
 
 class IBasicMainMenu;
+struct IMainMenuItem;
 class IGraphics;
 struct DeviceParamRow;
 
@@ -107,6 +109,14 @@ class QuenMarzelController : public IEffectVST, private CCDepartureListener {
   void PrepareFollowing();
   // Reads MidiOutput.ini from the folder of GuiScale.ini and applies it.
   void LoadMidiOutputSettings();
+  // [editor thread] Shows the notices a host that feeds port input holds for the user.
+  void ShowHostNotices(IGraphics& editor);
+  // The main menu's items: the table, with "MIDI Input" last when the host feeds port input.
+  std::vector<IMainMenuItem> MainMenuItems();
+  // [editor thread] Lists the input ports afresh for the "MIDI Input" submenu, if there is one.
+  void UpdateMidiInputMenu(IBasicMainMenu& menu);
+  // [editor thread] Runs a "MIDI Input" command; false for any other command.
+  bool RunMidiInputCommand(int command);
 
   std::map<int, std::unique_ptr<ParamCCHandler>> handlers_;
   int nextParamIndex_ = 0;
@@ -137,5 +147,7 @@ class QuenMarzelController : public IEffectVST, private CCDepartureListener {
   bool followIsWaiting_[kCCNumbers] = {};
   bool anyFollowWaiting_ = false;
   std::vector<std::string> menuPortNames_;  // the ports as the menu last showed them
+  std::vector<std::string> menuInputNames_;  // the input ports as the menu last showed them
+  HostPortInput hostPortInput_;
   MidiOutputChoice midiOutput_{this};  // last: its sender stops before the rest goes
 };

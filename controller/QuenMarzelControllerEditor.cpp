@@ -24,7 +24,7 @@ void QuenMarzelController::BuildEditor() {
   SetEditorResize(resize);
   EditorLayout::LayOut(editor, this, EditorLayout::EditorTextStyle());
   editor->AttachControl(std::make_unique<IBasicMainMenu>(
-      this, ControllerMenu::Items(), [this](int command) { RunMenuCommand(command); },
+      this, MainMenuItems(), [this](int command) { RunMenuCommand(command); },
       [this](IBasicMainMenu& menu) { OnMainMenuOpening(menu); }));
   AttachEditor(editor);
 }

@@ -83,6 +83,7 @@ void QuenMarzelController::OnMainMenuOpening(IBasicMainMenu& menu) {
                   ControllerMenu::MidiOutputItems(menuPortNames_, midiOutput_.PortServiceAvailable(), current.route,
                                                   current.portName));
   menu.SetItemChecked(ControllerMenu::kFollowUnit, current.followUnit);
+  UpdateMidiInputMenu(menu);
 }
 
 void QuenMarzelController::RunMidiOutputCommand(int command) {
@@ -116,6 +117,7 @@ void QuenMarzelController::OnEditorTimer() {
   SendWaitingMidiIfIdle();
   IGraphics* editor = Editor();
   if (!editor) return;
+  ShowHostNotices(*editor);
   std::string port;
   const MidiOutputChoice::Notice notice = midiOutput_.TakeNotice(&port);
   if (notice == MidiOutputChoice::Notice::kNone) return;
@@ -173,7 +175,7 @@ void QuenMarzelController::RunMenuCommand(int command) {
       break;
     }
     default:
-      RunMidiOutputCommand(command);
+      if (!RunMidiInputCommand(command)) RunMidiOutputCommand(command);
       break;
   }
 }

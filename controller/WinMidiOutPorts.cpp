@@ -3,17 +3,9 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-namespace {
+#include "controller/WinMidiPortName.h"
 
-// The caps record's name need not be terminated: read at most its 32 units.
-std::string PortName(const MIDIOUTCAPSW& caps) {
-  int units = 0;
-  while (units < MAXPNAMELEN && caps.szPname[units] != 0) ++units;
-  if (units == 0) return std::string();
-  char utf8[MAXPNAMELEN * 3 + 1];
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, caps.szPname, units, utf8, sizeof(utf8) - 1, nullptr, nullptr);
-  return bytes > 0 ? std::string(utf8, static_cast<std::size_t>(bytes)) : std::string();
-}
+namespace {
 
 class WinMidiOutPort : public IMidiPort {
  public:
@@ -43,7 +35,7 @@ std::vector<std::string> WinMidiOutPorts::Names() {
   const UINT count = midiOutGetNumDevs();
   for (UINT id = 0; id < count; ++id) {
     MIDIOUTCAPSW caps = {};
-    if (midiOutGetDevCapsW(id, &caps, sizeof(caps)) == MMSYSERR_NOERROR) names.push_back(PortName(caps));
+    if (midiOutGetDevCapsW(id, &caps, sizeof(caps)) == MMSYSERR_NOERROR) names.push_back(WinMidiPortName(caps.szPname));
   }
   return names;
 }
@@ -62,7 +54,7 @@ std::unique_ptr<IMidiPort> WinMidiOutPorts::Open(const std::string& name) {
   const UINT count = midiOutGetNumDevs();
   for (UINT id = 0; id < count; ++id) {
     MIDIOUTCAPSW caps = {};
-    if (midiOutGetDevCapsW(id, &caps, sizeof(caps)) != MMSYSERR_NOERROR || PortName(caps) != name) continue;
+    if (midiOutGetDevCapsW(id, &caps, sizeof(caps)) != MMSYSERR_NOERROR || WinMidiPortName(caps.szPname) != name) continue;
     HMIDIOUT handle = nullptr;
     if (midiOutOpen(&handle, id, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR || handle == nullptr) return nullptr;
     return std::make_unique<WinMidiOutPort>(handle);

@@ -14,7 +14,11 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include "mm_sequencer.h"
 #include "qmc_layer.h"
+
+using qmc_midi::CopyPortName;
+using qmc_midi::SequencerPort;
 
 namespace {
 
@@ -24,12 +28,6 @@ struct FakePort {
   bool openFails = false;
   int openHandles = 0;
   std::vector<QmcMidiPortMessage> received;
-};
-
-struct SequencerPort {
-  std::string name;
-  int client = 0;
-  int port = 0;
 };
 
 // One entry of the device list: a sequencer port, or a fake port by id.
@@ -57,51 +55,6 @@ std::mutex gMutex;
 std::vector<FakePort> gFakePorts;
 unsigned gFakeGeneration = 0;
 std::vector<Device> gDevices;
-std::atomic<int> gSequencerStandIn{QMC_SEQUENCER_AS_IS};
-
-const char kSequencerDevice[] = "/dev/snd/seq";
-
-void SilentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
-
-// Without the device the sequencer is absent: no ALSA call is made at all. A test's stand-in
-// makes it absent, or present with no ports (then it is never opened either).
-snd_seq_t* OpenSequencer() {
-  if (gSequencerStandIn.load() != QMC_SEQUENCER_AS_IS) return nullptr;
-  if (access(kSequencerDevice, R_OK | W_OK) != 0) return nullptr;
-  snd_lib_error_set_handler(SilentAlsaErrors);
-  snd_seq_t* sequencer = nullptr;
-  if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0) return nullptr;
-  return sequencer;
-}
-
-std::vector<SequencerPort> ListSequencerPorts() {
-  std::vector<SequencerPort> ports;
-  snd_seq_t* sequencer = OpenSequencer();
-  if (!sequencer) return ports;
-  const int self = snd_seq_client_id(sequencer);
-  snd_seq_client_info_t* client;
-  snd_seq_port_info_t* port;
-  snd_seq_client_info_alloca(&client);
-  snd_seq_port_info_alloca(&port);
-  snd_seq_client_info_set_client(client, -1);
-  while (snd_seq_query_next_client(sequencer, client) >= 0) {
-    const int id = snd_seq_client_info_get_client(client);
-    if (id == self || id == SND_SEQ_CLIENT_SYSTEM) continue;
-    snd_seq_port_info_set_client(port, id);
-    snd_seq_port_info_set_port(port, -1);
-    while (snd_seq_query_next_port(sequencer, port) >= 0) {
-      const unsigned needed = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
-      if ((snd_seq_port_info_get_capability(port) & needed) != needed) continue;
-      SequencerPort found;
-      found.name = std::string(snd_seq_client_info_get_name(client)) + ":" + snd_seq_port_info_get_name(port);
-      found.client = id;
-      found.port = snd_seq_port_info_get_port(port);
-      ports.push_back(found);
-    }
-  }
-  snd_seq_close(sequencer);
-  return ports;
-}
 
 long long SteadyMicroseconds() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -113,26 +66,8 @@ FakePort* FindFake(int id) {
   return id >= 0 && id < static_cast<int>(gFakePorts.size()) ? &gFakePorts[static_cast<std::size_t>(id)] : nullptr;
 }
 
-// The name as the caps record holds it: UTF-16, at most MAXPNAMELEN - 1 units, never half a
-// surrogate pair.
-void CopyPortName(const std::string& utf8, WCHAR* out) {
-  WCHAR wide[512];
-  int units = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide, 512);
-  if (units <= 0) {
-    out[0] = 0;
-    return;
-  }
-  int length = units - 1;
-  if (length > MAXPNAMELEN - 1) {
-    length = MAXPNAMELEN - 1;
-    if (wide[length - 1] >= 0xD800 && wide[length - 1] <= 0xDBFF) --length;
-  }
-  for (int i = 0; i < length; ++i) out[i] = wide[i];
-  out[length] = 0;
-}
-
 MMRESULT OpenSequencerPort(HMIDIOUT__* handle, const SequencerPort& destination) {
-  snd_seq_t* sequencer = OpenSequencer();
+  snd_seq_t* sequencer = qmc_midi::OpenSequencer(SND_SEQ_OPEN_OUTPUT);
   if (!sequencer) return MMSYSERR_NODRIVER;
   snd_seq_set_client_name(sequencer, "QuenMarzelController");
   const int own = snd_seq_create_simple_port(sequencer, "out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
@@ -168,8 +103,8 @@ MMRESULT SendToSequencer(HMIDIOUT__* handle, DWORD message) {
 
 // The caps record of MIDI_MAPPER: the sequencer itself, or MMSYSERR_NODRIVER without one.
 MMRESULT DescribeSequencer(LPMIDIOUTCAPSW caps) {
-  bool present = gSequencerStandIn.load() == QMC_SEQUENCER_EMPTY;
-  if (snd_seq_t* sequencer = OpenSequencer()) {
+  bool present = qmc_midi::SequencerStandIn() == QMC_SEQUENCER_EMPTY;
+  if (snd_seq_t* sequencer = qmc_midi::OpenSequencer(SND_SEQ_OPEN_OUTPUT)) {
     snd_seq_close(sequencer);
     present = true;
   }
@@ -186,7 +121,8 @@ MMRESULT DescribeSequencer(LPMIDIOUTCAPSW caps) {
 extern "C" {
 
 UINT WINAPI midiOutGetNumDevs(void) {
-  std::vector<SequencerPort> sequencerPorts = ListSequencerPorts();
+  std::vector<SequencerPort> sequencerPorts =
+      qmc_midi::ListSequencerPorts(SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE);
   std::lock_guard<std::mutex> lock(gMutex);
   gDevices.clear();
   for (const SequencerPort& port : sequencerPorts) {
@@ -313,14 +249,17 @@ int QmcLayerMidiPortOpenHandles(int port) {
   return fake ? fake->openHandles : 0;
 }
 
-void QmcLayerStandInForSequencer(int standIn) { gSequencerStandIn.store(standIn); }
+void QmcLayerStandInForSequencer(int standIn) { qmc_midi::SetSequencerStandIn(standIn); }
 
 void QmcLayerResetMidiPorts(void) {
-  gSequencerStandIn.store(QMC_SEQUENCER_AS_IS);
-  std::lock_guard<std::mutex> lock(gMutex);
-  gFakePorts.clear();
-  gDevices.clear();
-  ++gFakeGeneration;
+  qmc_midi::SetSequencerStandIn(QMC_SEQUENCER_AS_IS);
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gFakePorts.clear();
+    gDevices.clear();
+    ++gFakeGeneration;
+  }
+  qmc_midi::ResetFakeInputPorts();
 }
 
 }  // extern "C"

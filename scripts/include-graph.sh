@@ -12,10 +12,13 @@ cd "$root"
 # gui/win/ counts as gui/. The lowest folders (raster/, platform/) include none of the others.
 # tools/: the host programs know the plug-in only through the VST records; qmctl reads and
 # writes saved states with the product's own code, so tools/ may reach down to controller/.
+# standalone/: the stand-alone program is the plug-in's host, and shows the plug-in's own
+# menus and port choices, so it too reaches down to controller/.
 declare -A allowed=(
+  [standalone]="controller vst gui core raster"
   [tools]="controller vst gui core raster"
-  [tests]="tools controller vst gui core raster platform"
-  [bench]="tests controller vst gui core raster platform"
+  [tests]="standalone tools controller vst gui core raster platform"
+  [bench]="standalone tests controller vst gui core raster platform"
   [fuzz]="tools tests controller vst gui core raster platform"
   [controller]="vst gui core raster"
   [vst]="core"

@@ -209,13 +209,30 @@ QMC_LAYER_API int QmcLayerMidiPortReceived(int port, QmcMidiPortMessage* message
 // Handles to the port that are open now.
 QMC_LAYER_API int QmcLayerMidiPortOpenHandles(int port);
 // Forgets every fake port and what it received (open handles then fail their sends), and
-// puts the sequencer back as it is.
+// every fake input port (see below), and puts the sequencer back as it is.
 QMC_LAYER_API void QmcLayerResetMidiPorts(void);
 // What the sequencer looks like to the plug-in, whatever the machine has: as it is, absent
 // (as without /dev/snd/seq), or present with no ports of its own. Fake ports are listed in
 // every case.
 enum { QMC_SEQUENCER_AS_IS = 0, QMC_SEQUENCER_ABSENT = 1, QMC_SEQUENCER_EMPTY = 2 };
 QMC_LAYER_API void QmcLayerStandInForSequencer(int standIn);
+
+// ---- MIDI input ports (mmsystem group) ------------------------------------------------------
+// Fake input ports, listed after the sequencer's readable ports in the order they were added.
+// A test plays messages into one as the unit would send them.
+
+// Adds an input port with this name (UTF-8) and returns its id for the calls below.
+QMC_LAYER_API int QmcLayerAddMidiInPort(const char* utf8Name);
+// While set, midiInOpen of the port fails with MMSYSERR_ALLOCATED.
+QMC_LAYER_API void QmcLayerSetMidiInPortOpenFails(int port, BOOL fails);
+// The port vanishes: it is listed no more, and each open handle's callback gets MIM_CLOSE.
+QMC_LAYER_API void QmcLayerRemoveMidiInPort(int port);
+// Plays one short message (status | data1 << 8 | data2 << 16) into the port: every started
+// handle's callback gets MIM_DATA on the calling thread before this returns. Returns how many
+// handles got it.
+QMC_LAYER_API int QmcLayerPlayMidiIn(int port, DWORD message);
+// Handles to the input port that are open now.
+QMC_LAYER_API int QmcLayerMidiInPortOpenHandles(int port);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,66 @@
+// quenmarzel-controller / QuenMarzelController.exe: the controller without a DAW. See
+// StandaloneProgram.h for what a run does, ProgramOptions.h for the command line.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "controller/WinMidiInPorts.h"
+#include "controller/WinMidiOutPorts.h"
+#include "standalone/ProgramOptions.h"
+#include "standalone/StandaloneProgram.h"
+
+namespace {
+
+#ifdef _WIN32
+const char kProgramName[] = "QuenMarzelController.exe";
+// A window program has no console of its own: started from one, it writes to that one.
+void UseParentConsole() {
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  std::freopen("CONOUT$", "w", stdout);
+  std::freopen("CONOUT$", "w", stderr);
+}
+#else
+const char kProgramName[] = "quenmarzel-controller";
+void UseParentConsole() {}
+#endif
+
+constexpr int kTurnMs = 100;  // the window loop's longest wait: effEditIdle and the title
+
+int ListPorts() {
+  WinMidiInPorts inputs;
+  WinMidiOutPorts outputs;
+  const std::vector<std::string> in = inputs.Names();
+  const std::vector<std::string> out = outputs.Names();
+  std::printf("MIDI input ports:%s\n", in.empty() ? " none" : "");
+  for (const std::string& name : in) std::printf("  %s\n", name.c_str());
+  std::printf("MIDI output ports:%s\n", out.empty() ? " none" : "");
+  for (const std::string& name : out) std::printf("  %s\n", name.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string programName = kProgramName;
+  if (argc > 1) UseParentConsole();
+  ProgramOptions options;
+  std::string error;
+  if (!ParseProgramOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
+    std::fprintf(stderr, "%s: %s\n%s", programName.c_str(), error.c_str(), ProgramUsage(programName).c_str());
+    return 1;
+  }
+  if (options.listPorts) return ListPorts();
+  StandaloneProgram program(options, std::make_unique<WinMidiInPorts>(), ProgramState::DefaultFolder());
+  if (!program.Start(&error) || !program.OpenWindow(&error)) {
+    std::fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());
+    return 2;
+  }
+  while (program.Turn(kTurnMs)) {
+  }
+  program.Finish();
+  return 0;
+}
