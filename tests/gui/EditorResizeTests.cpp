@@ -128,7 +128,7 @@ TEST_F(EditorResizeTest, UnusableStoredScalesOpenAtScaleOne) {
     EditorSession first;
   }
   for (const char* bytes : {"[gui]\nguiscale=0\n", "[gui]\nguiscale=nan\n", "[gui]\nguiscale=-3\n",
-                            "[gui]\r\nguiscale=2\r\n", "no header\n"}) {
+                            "[gui]\nxguiscale=2\n", "no header\n"}) {
     WriteBytes(appData_.GuiScaleIni(), bytes);
     EditorSession session;
     EXPECT_EQ(session.ClientWidth(), 410) << bytes;
