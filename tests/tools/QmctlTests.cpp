@@ -159,7 +159,7 @@ TEST_F(QmctlTest, ShowsEveryFormTheSettingsTheyHoldAsThePluginDisplaysThem) {
   struct Case {
     std::string path;
     std::string kind;
-  } cases[] = {{stateFile, "# controller-state file, 33 values"},
+  } cases[] = {{stateFile, "# controller-state file, 58 values"},
                {Write("chunk.bin", chunk), "# state chunk, 33 values"},
                {Write("host.fxp", presetFile), "# preset file with a state chunk, 33 values"}};
   for (const Case& c : cases) {
@@ -376,7 +376,7 @@ TEST_F(QmctlTest, DamagedAndForeignFilesGetOneLineAndExitCodeTwo) {
       {"other plug-in", otherPlugin, "belongs to another plug-in (ID ABCD)"},
       {"format version", ProgramHeader("FxCk", 33, 0x49706566, 2), "format version 2"},
       {"bank file", ProgramHeader("FxBk", 33), "a kind this plug-in does not read (FxBk)"},
-      {"value count", ProgramHeader("FxCk", 40), "holds 40 values"},
+      {"value count", ProgramHeader("FxCk", 40), "is cut short: 56 bytes where its header calls for 216"},
       {"NaN value", withValue(6, std::nanf("")), "the value of 'Drive' is NaN, outside 0..1"},
       {"value above 1", withValue(1, 1.5f), "the value of record 1 is 1.5, outside 0..1"},
       {"chunk size", wrongChunkSize, "is cut short: 400 bytes where its header calls for 460"},

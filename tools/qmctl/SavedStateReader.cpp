@@ -16,10 +16,8 @@ namespace {
 
 using namespace ProgramFileLayout;
 
-// Value counts the plug-in and hosts have written: the older 25 host parameters, today's 33,
-// and the 58 records of the plug-in's older controller-state files.
+// Value counts a state chunk has held: the older 25 host parameters and today's 33.
 constexpr int kOlderHostValueCount = 25;
-constexpr int kOlderRecordCount = 58;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -178,8 +176,9 @@ bool ReadParameterList(const std::string& path, const std::vector<std::uint8_t>&
                        SavedStateSummary* summary, std::string* error) {
   IEffectBase& plugin = state.Plugin();
   const int count = static_cast<int>(ReadBigEndian(bytes.data() + kParamCountOffset));
-  if (!IsKnownValueCount(count, plugin.NumParams()) && count != kOlderRecordCount) {
-    *error = "holds " + std::to_string(count) + " values; a controller-state file holds 25, 33 or 58";
+  // Any whole count loads, as in the plug-in: 58 records now, 33 and 25 in older files.
+  if (count <= 0) {
+    *error = "holds no values";
     return false;
   }
   const std::size_t expected = static_cast<std::size_t>(kValuesOffset) + 4u * static_cast<std::size_t>(count);
