@@ -52,10 +52,18 @@ WideText TemporaryName(const WideText& target) {
   return target + Widen(suffix, PathText::kUtf8);
 }
 
+int FileDescriptor(std::FILE* file) {
+#ifdef _WIN32
+  return _fileno(file);
+#else
+  return fileno(file);
+#endif
+}
+
 bool WriteAndFlush(std::FILE* file, const void* bytes, std::size_t size, Flush flush) {
   if (size > 0 && std::fwrite(bytes, 1, size, file) != size) return false;
   if (std::fflush(file) != 0) return false;
-  return flush == Flush::kToSystem || _commit(fileno(file)) == 0;
+  return flush == Flush::kToSystem || _commit(FileDescriptor(file)) == 0;
 }
 
 }  // namespace
