@@ -14,6 +14,7 @@ namespace {
 
 const char kStateFileExtension[] = "fxp";
 const char kLoadFailedCaption[] = "Load Controller State";
+const char kSaveFailedCaption[] = "Save Controller State";
 
 // The texts of the MIDI output's message boxes.
 namespace MidiOutputNotice {
@@ -162,7 +163,12 @@ void QuenMarzelController::RunMenuCommand(int command) {
       std::string fileName;
       std::string folder;
       editor->AskForFile(fileName, kFileSave, folder, kStateFileExtension);
-      if (!fileName.empty()) SaveStateToFile(fileName.c_str());
+      std::string failure;
+      if (!fileName.empty() && !SaveStateToFile(fileName.c_str(), &failure)) {
+        // The old file, if there was one, is as it was; the user learns why.
+        const std::string text = "The controller state was not saved.\n\n" + failure;
+        editor->ShowMessageBox(text.c_str(), kSaveFailedCaption, MB_OK | MB_ICONWARNING);
+      }
       break;
     }
     case ControllerMenu::kTransmitState:

@@ -1,5 +1,6 @@
 #include "core/IStateChunkReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -251,7 +252,7 @@ bool CheckProgramFile(const std::uint8_t* bytes, std::size_t size, IEffectBase& 
   }
   CheckedProgramFile found;
   const char* name = reinterpret_cast<const char*>(bytes + kProgramNameOffset);
-  found.programName.assign(name, strnlen(name, kProgramNameSize));
+  found.programName.assign(name, std::find(name, name + kProgramNameSize, '\0'));
   const std::uint32_t format = ReadBigEndian(bytes + kFormatMagicOffset);
   if (format == kProgramMagic) {
     found.form = CheckedProgramFile::Form::kParameterList;

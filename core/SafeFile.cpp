@@ -33,7 +33,7 @@ std::string LastErrorText(DWORD error) {
     case ERROR_FILE_NOT_FOUND:
       return "No such file or directory";
     case ERROR_PATH_NOT_FOUND:
-      return "The folder does not exist";
+      return "A part of the path is missing or is not a folder";
     case ERROR_ACCESS_DENIED:
       return "Permission denied";
     case ERROR_DISK_FULL:
@@ -52,10 +52,18 @@ WideText TemporaryName(const WideText& target) {
   return target + Widen(suffix, PathText::kUtf8);
 }
 
+int FileDescriptor(std::FILE* file) {
+#ifdef _WIN32
+  return _fileno(file);
+#else
+  return fileno(file);
+#endif
+}
+
 bool WriteAndFlush(std::FILE* file, const void* bytes, std::size_t size, Flush flush) {
   if (size > 0 && std::fwrite(bytes, 1, size, file) != size) return false;
   if (std::fflush(file) != 0) return false;
-  return flush == Flush::kToSystem || _commit(fileno(file)) == 0;
+  return flush == Flush::kToSystem || _commit(FileDescriptor(file)) == 0;
 }
 
 }  // namespace
@@ -105,7 +113,8 @@ ReadResult ReadWhole(const std::string& path, PathText pathText, std::size_t max
   errno = 0;
   std::FILE* file = wide.empty() ? nullptr : _wfopen(wide.c_str(), Widen("rb", PathText::kUtf8).c_str());
   if (!file) {
-    if (wide.empty() || errno == ENOENT) {
+    // A path through a plain file (ENOTDIR) names no file either.
+    if (wide.empty() || errno == ENOENT || errno == ENOTDIR) {
       why = "No such file or directory";
       return ReadResult::kMissing;
     }
@@ -151,7 +160,10 @@ bool MakeFolders(const std::string& utf8Folder, std::string* reason) {
     const WideText prefix = folder.substr(0, end);
     if (prefix.back() == ':' || prefix.back() == '/' || prefix.back() == '\\') continue;
     if (!CreateDirectoryW(prefix.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-      why = LastErrorText(GetLastError());
+      const DWORD error = GetLastError();
+      char narrow[4096] = {};
+      WideCharToMultiByte(CP_UTF8, 0, prefix.c_str(), -1, narrow, sizeof narrow - 1, nullptr, nullptr);
+      why = "The folder " + std::string(narrow) + " could not be made: " + LastErrorText(error);
       return false;
     }
   }

@@ -27,7 +27,7 @@ bool ToLinuxPath(LPCWSTR wide, std::string& path) {
 DWORD ErrorFromErrno(int error) {
   switch (error) {
     case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;  // a part of the path is a file
     case ENOSPC:
     case EFBIG:
     case EDQUOT: return ERROR_DISK_FULL;
@@ -39,9 +39,7 @@ DWORD ErrorFromErrno(int error) {
 
 BOOL MakeDirectory(const std::string& path) {
   if (mkdir(path.c_str(), 0755) == 0) return TRUE;
-  SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS
-               : errno == ENOENT ? ERROR_PATH_NOT_FOUND
-                                 : ERROR_ACCESS_DENIED);
+  SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
   return FALSE;
 }
 }  // namespace

@@ -37,7 +37,8 @@ constexpr int kChannel = 0, kBypass = 2, kFilterMode = 4, kDrive = 6, kBit3 = 14
 
 TEST_F(ControllerTest, TableHasItsNamesKindsAndHandlers) {
   QuenMarzelController& plugin = Plugin();
-  EXPECT_EQ(plugin.NumParams(), 33);  // every device setting, spacers included, and no more
+  EXPECT_EQ(plugin.NumParams(), 58);  // the 33 table rows, spacers included, then 25 unconfigured records
+  EXPECT_EQ(host.Effect()->numParams, 33);  // the host sees the table
   EXPECT_EQ(plugin.HandlerCount(), 25);
   for (int i = 0; i < plugin.NumParams(); ++i) {  // a handler for each setting, none for a spacer
     const bool spacer = plugin.GetParam(i)->Kind() == kParamNone;
@@ -198,7 +199,7 @@ TEST_F(ControllerTest, InstancesAreIndependent) {
   other.Load();
   other.Open();
   other.ClearRecords();
-  EXPECT_EQ(other.Controller()->NumParams(), 33);
+  EXPECT_EQ(other.Controller()->NumParams(), 58);
   EXPECT_EQ(other.Controller()->HandlerAt(32)->ParamIndex(), 32);
   SetPlain(kDrive, 9);
   EXPECT_EQ(host.Midi().size(), 1u);

@@ -30,8 +30,8 @@ class EditorLayoutTest : public ::testing::Test {
 };
 
 TEST_F(EditorLayoutTest, RowsOf15PixelsFillTheFirstColumn) {
-  // The device table ends at index 32; 25 further records show how a longer list wraps.
-  while (host_.Controller()->NumParams() < 58) host_.Controller()->AppendParam();
+  // The device table ends at index 32; the plug-in's 25 unconfigured records after it wrap.
+  ASSERT_EQ(host_.Controller()->NumParams(), 58);
   Place(15);
   ASSERT_EQ(editor_.NumControls(), 58);
   struct Row {
@@ -52,6 +52,10 @@ TEST_F(EditorLayoutTest, RowsOf15PixelsFillTheFirstColumn) {
   EXPECT_NE(dynamic_cast<VOZSliderControl*>(editor_.GetControl(0)), nullptr);
   EXPECT_NE(dynamic_cast<LineBreakControl*>(editor_.GetControl(1)), nullptr);
   EXPECT_NE(dynamic_cast<LineBreakControl*>(editor_.GetControl(40)), nullptr);
+  // The last separator of the first column: record 33's line at y 482.
+  const auto* last = dynamic_cast<LineBreakControl*>(editor_.GetControl(33));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ((last->LineBounds().top + last->LineBounds().bottom) / 2, 482);
 }
 
 TEST_F(EditorLayoutTest, RowsOf16PixelsWrapBeforeTheLastTableEntry) {

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kHandledParams = 24;
-constexpr std::size_t kStateFileBytes = 188;  // 56 + 4 x 33
+constexpr std::size_t kStateFileBytes = 288;  // 56 + 4 x 58
 
 class MenuCommandTest : public ::testing::Test {
  protected:
@@ -180,6 +180,65 @@ TEST_F(MenuCommandTest, ARefusedFileSaysWhyAndChangesAndSendsNothing) {
   EXPECT_EQ(controller->GetParam(6)->Value(), 5.0);
   EXPECT_TRUE(session.Host().Midi().empty());
   EXPECT_EQ(session.Host().CountCalls(audioMasterAutomate), 0);
+}
+
+TEST_F(MenuCommandTest, CutAndEmptyFilesAreRefusedSayingSoAndNothingIsSent) {
+  EditorSession session;
+  QuenMarzelController* controller = session.Controller();
+  const std::string path = appData_.Folder().File("damaged.fxp");
+  ASSERT_TRUE(controller->SaveStateToFile(path.c_str()));
+  const std::string good = ReadBytes(path);
+  controller->GetParam(6)->SetValue(5);
+  const struct {
+    std::string bytes;
+    const char* says;
+  } cases[] = {{good.substr(0, 200), "cut short"},
+               {"", "empty"},
+               {good.substr(0, 27) + std::string(1, '\0') + good.substr(28, 28), "holds no values"}};
+  for (const auto& c : cases) {
+    WriteBytes(path, c.bytes);
+    session.Host().ClearRecords();
+    const int boxes = QmcLayerMessageBoxCount();
+    QmcLayerScriptFileDialog(path.c_str());
+    session.ChooseMenuCommand(ControllerMenu::kLoadState);
+    ASSERT_EQ(QmcLayerMessageBoxCount(), boxes + 1) << c.says;
+    EXPECT_NE(std::strstr(QmcLayerLastMessageBox().text, c.says), nullptr) << QmcLayerLastMessageBox().text;
+    EXPECT_EQ(controller->GetParam(6)->Value(), 5.0);
+    EXPECT_TRUE(session.Host().Midi().empty()) << c.says;
+  }
+}
+
+TEST_F(MenuCommandTest, AHostsChunkPresetLoadsAndIsSent) {
+  EditorSession session;
+  QuenMarzelController* controller = session.Controller();
+  controller->GetParam(6)->SetValue(100);
+  void* data = nullptr;
+  const VstIntPtr length = session.Host().Dispatch(effGetChunk, 1, 0, &data);
+  const std::string chunk(static_cast<const char*>(data), static_cast<std::size_t>(length));
+  // As a host saves a preset of a plug-in that announces chunks: FPCh, the count, the chunk.
+  std::string file = std::string("CcnK\0\0\0\0FPCh\0\0\0\1Ipef\0\0\x27\x10\0\0\0\1", 28) + std::string(28, '\0');
+  for (int shift = 24; shift >= 0; shift -= 8) file += static_cast<char>(static_cast<std::uint32_t>(length) >> shift);
+  file += chunk;
+  const std::string path = appData_.Folder().File("host-preset.fxp");
+  WriteBytes(path, file);
+  controller->GetParam(6)->SetValue(0);
+  session.Host().ClearRecords();
+  QmcLayerScriptFileDialog(path.c_str());
+  session.ChooseMenuCommand(ControllerMenu::kLoadState);
+  EXPECT_EQ(QmcLayerMessageBoxCount(), 0) << QmcLayerLastMessageBox().text;
+  EXPECT_EQ(controller->GetParam(6)->Value(), 100.0);
+  EXPECT_EQ(session.Host().Midi().size(), static_cast<std::size_t>(kHandledParams));
+}
+
+TEST_F(MenuCommandTest, AFailedSaveSaysWhy) {
+  EditorSession session;
+  const std::string path = appData_.Folder().File("no-such-folder/state.fxp");
+  QmcLayerScriptFileDialog(path.c_str());
+  session.ChooseMenuCommand(ControllerMenu::kSaveState);
+  ASSERT_EQ(QmcLayerMessageBoxCount(), 1);
+  const QmcMessageBoxRecord box = QmcLayerLastMessageBox();
+  EXPECT_STREQ(box.caption, "Save Controller State");
+  EXPECT_NE(std::strstr(box.text, "No such file or directory"), nullptr) << box.text;
 }
 
 TEST_F(MenuCommandTest, DismissedDialogsChangeNothingButLoadStillTransmits) {

@@ -292,7 +292,9 @@ TEST(MidiSettingsFile, DamagedAndForeignFilesReadAsDefaultsAndLoseNothingWhenWri
   const Case cases[] = {
       {"", IMidiRoute::kHost, "", false},
       {"[midi]\noutput=port\nport=Unit\nfollow=1\n", IMidiRoute::kPort, "Unit", true},
-      {"[midi]\r\noutput=both\r\nport=Unit\r\nfollow=1\r\n", IMidiRoute::kHost, "", false},  // header keeps its CR
+      {"[midi]\r\noutput=both\r\nport=Unit\r\nfollow=1\r\n", IMidiRoute::kBoth, "Unit", true},  // CRLF
+      {"[midi]\noutput=port\nport=USB MIDI [1]\nfollow=1\n", IMidiRoute::kPort, "USB MIDI [1]", true},
+      {"[midi]\nmyport=X\noutput=port\nport= Unit A \n# follow=1\n", IMidiRoute::kPort, " Unit A ", false},
       {"[midi]\noutput=port\nport=\nfollow=2\n", IMidiRoute::kHost, "", false},                 // no port, odd follow
       {"[midi]\noutput=sideways\nport=Unit\n", IMidiRoute::kHost, "", false},
       {"just some text\nport=Unit\n", IMidiRoute::kHost, "", false},  // not ours
@@ -320,7 +322,8 @@ TEST(MidiSettingsFile, DamagedAndForeignFilesReadAsDefaultsAndLoseNothingWhenWri
     while (start < original.size()) {
       std::size_t end = original.find('\n', start);
       if (end == std::string::npos) end = original.size();
-      const std::string line = original.substr(start, end - start);
+      std::string line = original.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();  // line ends become LF
       if (!line.empty() && line.rfind("output=", 0) != 0 && line.rfind("port=", 0) != 0 && line.rfind("follow=", 0) != 0) {
         const std::size_t at = after.find(line, from);
         EXPECT_NE(at, std::string::npos) << "lost: " << line;
@@ -341,6 +344,18 @@ TEST(MidiSettingsFile, ANameThatCannotBeOneLineIsNotRemembered) {
   MidiSettingsFile nowhere;  // no folder: defaults, nothing written
   EXPECT_FALSE(nowhere.Write(chosen));
   EXPECT_EQ(nowhere.Read().route, IMidiRoute::kHost);
+}
+
+TEST(MidiSettingsFile, PortNamesWithBracketsAndBlanksComeBackAsWritten) {
+  for (const char* name : {"USB MIDI [1]", "[Unit]", " padded name \t", "a=b"}) {
+    SCOPED_TRACE(name);
+    TempFolder folder;
+    MidiSettingsFile file;
+    file.SetFolder(folder.Path());
+    const MidiOutputSettings chosen = Settings(IMidiRoute::kBoth, name, true);
+    ASSERT_TRUE(file.Write(chosen));
+    EXPECT_EQ(file.Read(), chosen);  // the next start keeps the port and "Follow the Unit"
+  }
 }
 
 TEST(WinMidiOutPorts, TheSystemsPortsAreListedWithNamesThatFitTheCapsRecord) {

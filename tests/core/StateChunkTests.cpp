@@ -139,7 +139,7 @@ TEST_F(StateChunkTest, OlderChunksOf25ValuesStillLoad) {
   old.PutInt(0);
   old.PutInt(7);
   for (int i = 0; i < 7; ++i) old.PutDouble(5.0);
-  for (int i = 0; i < 25; ++i) old.PutDouble(i == 6 ? 77.0 : 0.0);
+  for (int i = 0; i < 25; ++i) old.PutDouble(i == 6 ? 77.0 : Param(i).DefaultValue());
   ASSERT_EQ(old.Size(), 276);
   for (VstInt32 index : {1, 0}) {
     Param(6).SetValue(1.0);
@@ -162,59 +162,93 @@ TEST_F(StateChunkTest, OlderBankWithoutPresetsLoadsAndChangesNothing) {
   EXPECT_TRUE(host.Midi().empty());
 }
 
-TEST_F(StateChunkTest, PartialAndForeignChunks) {
+TEST_F(StateChunkTest, RefusedChunksAnswerZeroChangeNothingAndSendNothing) {
   Param(6).SetValue(50);
   resize.params[0].SetValue(10);
   resize.params[1].SetValue(20);
+  const std::vector<std::uint8_t> good = GetChunk(1);
+  ASSERT_EQ(good.size(), 340u);
 
   // Counts 0, 0, 0 restore nothing and read up to just after the counts.
   IStateChunk zeroCounts;
   IEffectBase::WriteChunkHeader(zeroCounts);
   for (int i = 0; i < 3; ++i) zeroCounts.PutInt(0);
   EXPECT_EQ(host.Controller()->UnserializeParams(zeroCounts, 8), 20);
-  EXPECT_EQ(Param(6).Value(), 50.0);
+  host.ClearRecords();
 
-  // Ends right after the counts: the first view value becomes 0 clamped, the rest stays, -1.
-  EXPECT_EQ(SetChunk(Bytes({IEffectBase::kChunkTag, IEffectBase::kChunkVersion, 25, 0, 7})), 0);
-  EXPECT_EQ(resize.params[0].Value(), 0.0);
-  EXPECT_EQ(resize.params[1].Value(), 20.0);
-  EXPECT_EQ(Param(6).Value(), 50.0);
-
-  // Length 0, a bare tag, another plug-in's junk: no crash, 0, values kept.
-  EXPECT_EQ(SetChunk({}), 0);
-  EXPECT_EQ(SetChunk(Bytes({IEffectBase::kChunkTag})), 0);
-  EXPECT_EQ(SetChunk(std::vector<std::uint8_t>(3, 0xAB)), 0);
-  EXPECT_EQ(Param(6).Value(), 50.0);
+  std::vector<std::uint8_t> viewCountEight = good;
+  viewCountEight[16] = 8;  // one more view-state value than the editor keeps
+  std::vector<std::uint8_t> nanValue = good;
+  const double nan = std::nan("");
+  std::memcpy(nanValue.data() + 20 + 7 * 8 + 6 * 8, &nan, 8);
+  std::vector<std::uint8_t> halfStep = good;
+  const double half = 1.5;
+  std::memcpy(halfStep.data() + 20 + 7 * 8 + 6 * 8, &half, 8);
+  std::vector<std::uint8_t> trailing = good;
+  trailing.push_back(0);
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    VstInt32 index;
+  } refused[] = {
+      {"340 bytes of the letter A, as a bank", std::vector<std::uint8_t>(340, 'A'), 0},
+      {"340 bytes of the letter A, as a program", std::vector<std::uint8_t>(340, 'A'), 1},
+      {"cut in the middle of a value", std::vector<std::uint8_t>(good.begin(), good.end() - 4), 1},
+      {"cut right after the counts", Bytes({IEffectBase::kChunkTag, IEffectBase::kChunkVersion, 33, 0, 7}), 1},
+      {"a view-state count of 8", viewCountEight, 1},
+      {"a value that is not a number", nanValue, 1},
+      {"a stepped value between steps", halfStep, 1},
+      {"a byte after the record", trailing, 1},
+      {"more first-run values than ours", Bytes({IEffectBase::kChunkTag, IEffectBase::kChunkVersion, 34, 0, 0}), 1},
+      {"a second run, which we do not have", Bytes({IEffectBase::kChunkTag, IEffectBase::kChunkVersion, 0, 1, 0}), 1},
+      {"another version", Bytes({IEffectBase::kChunkTag, 0x00020000, 0, 0, 0}), 1},
+      {"the header alone as a program", Bytes({IEffectBase::kChunkTag, IEffectBase::kChunkVersion}), 1},
+      {"length 0", {}, 1},
+      {"a bare tag", Bytes({IEffectBase::kChunkTag}), 1},
+      {"three bytes of junk", std::vector<std::uint8_t>(3, 0xAB), 1},
+  };
+  for (const auto& chunk : refused) {
+    EXPECT_EQ(SetChunk(chunk.bytes, chunk.index), 0) << chunk.what;
+    EXPECT_EQ(GetChunk(1), good) << chunk.what;  // every value and the view state as they were
+    EXPECT_EQ(resize.params[0].Value(), 10.0) << chunk.what;
+    EXPECT_TRUE(host.Midi().empty()) << chunk.what;
+  }
   // Negative and absurd lengths read nothing from the pointer.
   std::uint8_t one = 0;
   EXPECT_EQ(host.Dispatch(effSetChunk, 1, -100, &one), 0);
   EXPECT_EQ(host.Dispatch(effSetChunk, 1, IEffectVST::kMaxChunkBytes + 1, &one), 0);
-  EXPECT_EQ(Param(6).Value(), 50.0);
-  // A chunk that was read at all, even partly, leaves the unit mirroring what the plug-in
-  // holds; refused lengths read nothing and send nothing.
-  EXPECT_EQ(host.Midi().size(), 24u * 4u);
+  EXPECT_EQ(GetChunk(1), good);
+  EXPECT_TRUE(host.Midi().empty());
+  // The good chunk still loads, and the unit is sent the state.
+  EXPECT_EQ(SetChunk(good), 1);
+  EXPECT_EQ(host.Midi().size(), 24u);
 }
 
-TEST_F(StateChunkTest, LargerStoredCountsAreReadForOurOwnCount) {
-  // First-run count 30: 25 values are taken, the second run (ours is 0) is skipped.
+TEST_F(StateChunkTest, UntaggedChunksAreReadFromTheStartOnlyWhenWhole) {
+  // States saved before the tag existed: the record from the first byte.
+  std::vector<std::uint8_t> good = GetChunk(1);
+  std::vector<std::uint8_t> untagged(good.begin() + 8, good.end());
+  const double drive = 99.0;
+  std::memcpy(untagged.data() + 12 + 7 * 8 + 6 * 8, &drive, 8);
+  EXPECT_EQ(SetChunk(untagged), 1);
+  EXPECT_EQ(Param(6).Value(), 99.0);
+  untagged.pop_back();
+  Param(6).SetValue(3);
+  EXPECT_EQ(SetChunk(untagged), 0);
+  EXPECT_EQ(Param(6).Value(), 3.0);
+}
+
+TEST_F(StateChunkTest, FewerStoredValuesThanOursSetThoseTheyHold) {
   IStateChunk chunk;
   IEffectBase::WriteChunkHeader(chunk);
   chunk.PutInt(30);
-  chunk.PutInt(5);
   chunk.PutInt(0);
-  for (int i = 0; i < 35; ++i) chunk.PutDouble(i == 6 ? 99.0 : 1.0);
-  std::vector<std::uint8_t> bytes(chunk.Data(), chunk.Data() + chunk.Size());
-  EXPECT_EQ(SetChunk(bytes), 1);
+  chunk.PutInt(0);
+  for (int i = 0; i < 30; ++i) chunk.PutDouble(i == 6 ? 99.0 : Param(i).DefaultValue());
+  Param(31).SetValue(2);
+  EXPECT_EQ(SetChunk(std::vector<std::uint8_t>(chunk.Data(), chunk.Data() + chunk.Size())), 1);
   EXPECT_EQ(Param(6).Value(), 99.0);
-  EXPECT_EQ(Param(0).Value(), 1.0);
-  // Doubles that are no numbers keep the old value; huge ones are limited.
-  const double nan = std::nan("");
-  std::memcpy(bytes.data() + 20 + 6 * 8, &nan, 8);
-  const double huge = 1e300;
-  std::memcpy(bytes.data() + 20 + 0 * 8, &huge, 8);
-  EXPECT_EQ(SetChunk(bytes), 1);
-  EXPECT_EQ(Param(6).Value(), 99.0);
-  EXPECT_EQ(Param(0).Value(), 16.0);
+  EXPECT_EQ(Param(31).Value(), 2.0);  // not stored: keeps its setting
 }
 
 namespace {

@@ -39,6 +39,17 @@ TEST_F(EditorResizeTest, FirstRunWritesScaleOneAndOpensAtDesignSize) {
   EXPECT_EQ(red(396, 471), 0xFFu);                // above the diagonal: background
 }
 
+TEST_F(EditorResizeTest, TheLastSeparatorIsDrawnBelowTheTable) {
+  EditorSession session;
+  int width = 0, height = 0;
+  const DWORD* pixels = QmcLayerWindowPixels(session.EditorWindow(), &width, &height);
+  ASSERT_NE(pixels, nullptr);
+  auto red = [&](int x, int y) { return (pixels[y * width + x] >> 16) & 0xFF; };
+  EXPECT_LT(red(60, 482), 0x80u);  // record 33's line, from x 10 to 430 / 3.7
+  EXPECT_EQ(red(60, 479), 0xFFu);
+  EXPECT_EQ(red(200, 482), 0xFFu);
+}
+
 TEST_F(EditorResizeTest, StoredScaleIsRestoredWhenTheEditorOpens) {
   {
     EditorSession first;  // creates the folders
@@ -128,7 +139,7 @@ TEST_F(EditorResizeTest, UnusableStoredScalesOpenAtScaleOne) {
     EditorSession first;
   }
   for (const char* bytes : {"[gui]\nguiscale=0\n", "[gui]\nguiscale=nan\n", "[gui]\nguiscale=-3\n",
-                            "[gui]\r\nguiscale=2\r\n", "no header\n"}) {
+                            "[gui]\nxguiscale=2\n", "no header\n"}) {
     WriteBytes(appData_.GuiScaleIni(), bytes);
     EditorSession session;
     EXPECT_EQ(session.ClientWidth(), 410) << bytes;

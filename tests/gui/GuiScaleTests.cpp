@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "core/TruncateToInt.h"
@@ -23,6 +24,8 @@ class GuiScaleFileTest : public ::testing::Test {
     return file;
   }
   std::string IniPath() const { return folder_.Path() + "/" + kMaker + "/" + kEffect + "/GuiScale.ini"; }
+  // The folders a first write would make, for tests that place a file there first.
+  void MakeFolder() const { std::filesystem::create_directories(folder_.Path() + "/" + kMaker + "/" + kEffect); }
 
   TempFolder folder_;
 };
@@ -46,18 +49,19 @@ TEST_F(GuiScaleFileTest, StoredValuesAreLimitedAndUnusableOnesResetToOne) {
   };
   for (const auto& row : cases) {
     GuiScaleFile file = Located();
+    MakeFolder();
     WriteBytes(IniPath(), std::string("[gui]\nguiscale=") + row.stored + "\n");
     EXPECT_DOUBLE_EQ(file.ReadOrReset(), row.scale) << row.stored;
     EXPECT_EQ(ReadBytes(IniPath()), std::string("[gui]\nguiscale=") + row.afterwards + "\n") << row.stored;
   }
 }
 
-TEST_F(GuiScaleFileTest, CrLfFileGetsANewSectionAppended) {
+TEST_F(GuiScaleFileTest, CrLfFileIsReadAsItsValue) {
   GuiScaleFile file = Located();
+  MakeFolder();
   WriteBytes(IniPath(), "[gui]\r\nguiscale=2\r\n");
-  EXPECT_DOUBLE_EQ(file.ReadOrReset(), 1.0);
-  EXPECT_EQ(ReadBytes(IniPath()), "[gui]\r\nguiscale=2\r\n[gui]\nguiscale=1\n");
-  EXPECT_DOUBLE_EQ(file.Read(), 1.0);  // from now on the appended section answers
+  EXPECT_DOUBLE_EQ(file.ReadOrReset(), 2.0);
+  EXPECT_EQ(ReadBytes(IniPath()), "[gui]\r\nguiscale=2\r\n");  // a read rewrites nothing
 }
 
 TEST_F(GuiScaleFileTest, WritesSixSignificantDigitsAndInstancesShareTheFile) {

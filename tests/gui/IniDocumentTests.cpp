@@ -41,9 +41,19 @@ TEST_F(IniDocumentTest, ReadsKeysOfTheNamedSectionOnly) {
   EXPECT_DOUBLE_EQ(document.GetNumber("none", "guiscale", -1.0), -1.0);
 }
 
-TEST_F(IniDocumentTest, KeyIsFoundInsideALongerKeyName) {
-  IniDocument document = Load("[gui]\nxguiscale=3\nguiscale=4\n");
-  EXPECT_DOUBLE_EQ(document.GetNumber("gui", "guiscale", -1.0), 3.0);
+TEST_F(IniDocumentTest, KeyMatchesOnlyAtTheStartOfALine) {
+  IniDocument document = Load("[gui]\nxguiscale=3\n# guiscale=5\nguiscale=4\n");
+  EXPECT_DOUBLE_EQ(document.GetNumber("gui", "guiscale", -1.0), 4.0);
+  document.SetNumber("gui", "guiscale", 2.0);
+  ASSERT_TRUE(document.SaveFile());
+  EXPECT_EQ(ReadBytes(path_), "[gui]\nxguiscale=3\n# guiscale=5\nguiscale=2\n");
+}
+
+TEST_F(IniDocumentTest, OnlyAWholeBracketedLineIsAHeader) {
+  IniDocument document = Load("[midi]\nport=USB MIDI [1]\nfollow=1\n  [gui]\t\nguiscale=2\n[x] y\nguiscale=3\n");
+  EXPECT_EQ(document.GetText("midi", "port", "none"), "USB MIDI [1]");
+  EXPECT_EQ(document.GetText("midi", "follow", "none"), "1");
+  EXPECT_DOUBLE_EQ(document.GetNumber("gui", "guiscale", -1.0), 2.0);  // "[x] y" is no header
 }
 
 TEST_F(IniDocumentTest, HeaderOnlySectionGivesDefaultAndTakesKeyAtItsEnd) {
@@ -74,13 +84,13 @@ TEST_F(IniDocumentTest, NewKeyInMiddleSectionGoesBeforeNextHeaderAndShiftsIt) {
   EXPECT_EQ(document.GetText("b", "y", ""), "2");
 }
 
-TEST_F(IniDocumentTest, CrLfHeaderIsNotFoundAndANewSectionIsAppended) {
-  IniDocument document = Load("[gui]\r\nguiscale=2\r\n");
-  EXPECT_EQ(document.GetText("gui", "guiscale", "none"), "none");
-  EXPECT_EQ(document.GetText("gui]", "guiscale", "none"), "2\r");  // CR stays in the line
+TEST_F(IniDocumentTest, CrBeforeLfIsNotPartOfTheLine) {
+  IniDocument document = Load("[gui]\r\nguiscale=2\r\nname=a\rb\r\n");
+  EXPECT_EQ(document.GetText("gui", "guiscale", "none"), "2");
+  EXPECT_EQ(document.GetText("gui", "name", "none"), "a\rb");  // only the CR before the LF goes
   document.SetNumber("gui", "guiscale", 1.0);
   ASSERT_TRUE(document.SaveFile());
-  EXPECT_EQ(ReadBytes(path_), "[gui]\r\nguiscale=2\r\n[gui]\nguiscale=1\n");
+  EXPECT_EQ(ReadBytes(path_), "[gui]\nguiscale=1\nname=a\rb\n");
 }
 
 TEST_F(IniDocumentTest, FileWithoutHeaderIsEmptiedAndEmptyOneStaysEmpty) {
@@ -92,19 +102,29 @@ TEST_F(IniDocumentTest, FileWithoutHeaderIsEmptiedAndEmptyOneStaysEmpty) {
   }
 }
 
-TEST_F(IniDocumentTest, MissingFileIsCreatedEmptyAndMissingFolderIsHarmless) {
+TEST_F(IniDocumentTest, MissingFileAndFoldersAreMadeOnWriteAndABlockedFolderSaysWhy) {
   IniDocument document;
   document.SetFileName(path_);
   document.LoadFile();
   EXPECT_TRUE(FileExists(path_));
   EXPECT_EQ(ReadBytes(path_), "");
 
-  IniDocument nowhere;
-  nowhere.SetFileName(folder_.File("no/such/folder/GuiScale.ini"));
-  nowhere.LoadFile();
-  nowhere.SetNumber("gui", "guiscale", 2.0);
-  EXPECT_FALSE(nowhere.SaveFile());
-  EXPECT_DOUBLE_EQ(nowhere.GetNumber("gui", "guiscale", -1.0), 2.0);  // memory still holds it
+  IniDocument deep;
+  deep.SetFileName(folder_.File("no/such/folder/GuiScale.ini"));
+  deep.LoadFile();
+  deep.SetNumber("gui", "guiscale", 2.0);
+  ASSERT_TRUE(deep.SaveFile());
+  EXPECT_EQ(ReadBytes(folder_.File("no/such/folder/GuiScale.ini")), "[gui]\nguiscale=2\n");
+
+  WriteBytes(folder_.File("plain-file"), "x");  // a file where a folder should be
+  IniDocument blocked;
+  blocked.SetFileName(folder_.File("plain-file/sub/GuiScale.ini"));
+  blocked.LoadFile();
+  blocked.SetNumber("gui", "guiscale", 2.0);
+  std::string reason;
+  EXPECT_FALSE(blocked.SaveFile(&reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_DOUBLE_EQ(blocked.GetNumber("gui", "guiscale", -1.0), 2.0);  // memory still holds it
 }
 
 TEST_F(IniDocumentTest, UnreadableOrHugeFileIsNeverOverwritten) {

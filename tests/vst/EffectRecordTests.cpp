@@ -27,7 +27,7 @@ TEST(EffectRecord, EntryReturnsTheFinishedRecord) {
   EXPECT_NE(effect->processReplacing, nullptr);
   EXPECT_NE(effect->processDoubleReplacing, nullptr);
   EXPECT_NE(effect->process, nullptr);
-  EXPECT_EQ(host.Controller()->NumParams(), 33);
+  EXPECT_EQ(host.Controller()->NumParams(), 58);  // the host sees 33 (numParams)
   EXPECT_EQ(host.Controller()->BlockSize(), 1024);
   EXPECT_EQ(host.Controller()->GetHostKind(), 0);  // no product string
   EXPECT_TRUE(host.Controller()->LegalIO(1, -1));

@@ -1,0 +1,142 @@
+// Guards every file the plug-in replaces: a write that fails (here a file-size limit, as a
+// full disk would) leaves the old file whole and no temporary file behind, and two writers
+// at once leave one whole file.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "controller/MidiSettingsFile.h"
+#include "controller/QuenMarzelController.h"
+#include "core/SafeFile.h"
+#include "gui/GuiScaleFile.h"
+#include "support/FakeHost.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// Limits the size of any file this process writes; a write past it fails with EFBIG instead
+// of killing the process (SIGXFSZ ignored). Both come back at the end of the scope.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previousHandler_)(int) = SIG_DFL;
+};
+
+// The names in folder: a failed write must leave only what was there before.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return names;
+}
+
+}  // namespace
+
+TEST(FailedWrite, SafeReplaceKeepsTheOldFileAndSaysWhy) {
+  TempFolder folder;
+  const std::string path = folder.File("target");
+  WriteBytes(path, "old content");
+  const std::string big(4096, 'x');
+  std::string reason;
+  {
+    FileSizeLimit limit(100);
+    EXPECT_FALSE(SafeFile::Replace(path, SafeFile::PathText::kUtf8, big.data(), big.size(), SafeFile::Flush::kToDisk,
+                                   &reason));
+  }
+  EXPECT_EQ(reason, "File too large");
+  EXPECT_EQ(ReadBytes(path), "old content");
+  EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"target"});
+  ASSERT_TRUE(SafeFile::Replace(path, SafeFile::PathText::kUtf8, big.data(), big.size(), SafeFile::Flush::kToDisk,
+                                &reason));
+  EXPECT_EQ(ReadBytes(path), big);
+  EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"target"});
+}
+
+TEST(FailedWrite, SaveControllerStateKeepsTheOldFile) {
+  TempFolder folder;
+  FakeHost host;
+  host.Load();
+  host.Open();
+  const std::string path = folder.File("state.fxp");
+  WriteBytes(path, "the user's good file");
+  std::string failure;
+  {
+    FileSizeLimit limit(100);  // the file is 288 bytes
+    EXPECT_FALSE(host.Controller()->SaveStateToFile(path.c_str(), &failure));
+  }
+  EXPECT_NE(failure.find("File too large"), std::string::npos) << failure;
+  EXPECT_EQ(ReadBytes(path), "the user's good file");
+  EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"state.fxp"});
+}
+
+TEST(FailedWrite, SettingsFilesKeepTheirOldContent) {
+  TempFolder folder;
+  GuiScaleFile scale;
+  scale.SetLocation(folder.Path(), "Maker", "Effect");
+  ASSERT_TRUE(scale.Write(1.5));
+  const std::string scaleBefore = ReadBytes(scale.Path());
+  MidiSettingsFile midi;
+  midi.SetFolder(folder.Path() + "/Maker/Effect");
+  MidiOutputSettings chosen;
+  chosen.route = IMidiRoute::kPort;
+  chosen.portName = "A port with a long name, longer than the limit";
+  ASSERT_TRUE(midi.Write(chosen));
+  const std::string midiBefore = ReadBytes(midi.Path());
+
+  std::string scaleReason, midiReason;
+  {
+    FileSizeLimit limit(8);
+    EXPECT_FALSE(scale.Write(2.0, &scaleReason));
+    chosen.portName = "Another port";
+    EXPECT_FALSE(midi.Write(chosen, &midiReason));
+  }
+  EXPECT_EQ(scaleReason, "File too large");
+  EXPECT_EQ(midiReason, "File too large");
+  EXPECT_EQ(ReadBytes(scale.Path()), scaleBefore);
+  EXPECT_EQ(ReadBytes(midi.Path()), midiBefore);
+  EXPECT_EQ(Names(folder.Path() + "/Maker/Effect").size(), 2u);  // no temporary file left
+}
+
+TEST(FailedWrite, TwoWritersAtOnceLeaveOneWholeFile) {
+  TempFolder folder;
+  const std::string path = folder.File("shared.ini");
+  const std::string a(20000, 'a'), b(30000, 'b');
+  auto writer = [&](const std::string& content) {
+    for (int i = 0; i < 200; ++i) {
+      SafeFile::Replace(path, SafeFile::PathText::kUtf8, content.data(), content.size(), SafeFile::Flush::kToSystem,
+                        nullptr);
+    }
+  };
+  std::thread first(writer, a);
+  std::thread second(writer, b);
+  // Every read while they write sees one writer's whole content.
+  for (int i = 0; i < 200; ++i) {
+    const std::string seen = ReadBytes(path);
+    EXPECT_TRUE(seen.empty() || seen == a || seen == b) << seen.size();
+  }
+  first.join();
+  second.join();
+  const std::string last = ReadBytes(path);
+  EXPECT_TRUE(last == a || last == b);
+  EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"shared.ini"});
+}
