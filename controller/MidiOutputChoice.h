@@ -57,6 +57,10 @@ class MidiOutputChoice {
   // [any thread]
   bool FollowUnit() const { return followUnit_.load(std::memory_order_acquire); }
 
+  // [effClose] Stops the sender and routes the queue back to the host; the choice and its
+  // file stay as they are.
+  void StopForClose() { StopSender(); }
+
   // What the user chose and what is in use (a lost port counts as through the host).
   const MidiOutputSettings& Current();
   // [editor thread] The notice waiting for the user, once; portName gets the port's name.

@@ -11,11 +11,17 @@ QuenMarzelController::QuenMarzelController(audioMasterCallback host)
     : IEffectVST(host, ProductIdentity::ProductSettings()) {
   DefineDeviceParameters();
   PrepareFollowing();
+  followChannel_.store(UnitChannelOf(*this) - 1, std::memory_order_release);
+  ccQueue_.SetDepartureListener(this);
   BuildEditor();
   LoadMidiOutputSettings();
 }
 
-QuenMarzelController::~QuenMarzelController() { handlers_.clear(); }
+QuenMarzelController::~QuenMarzelController() {
+  midiOutput_.StopForClose();  // its sender tells the listener
+  ccQueue_.SetDepartureListener(nullptr);
+  handlers_.clear();
+}
 
 void QuenMarzelController::DefineDeviceParameters() {
   for (const DeviceParamRow& row : DeviceParameterTable::Rows()) {
@@ -82,6 +88,7 @@ void QuenMarzelController::OnParameterChanged(int index, IParamChangeSource sour
     const IEffectParam* param = GetParam(index);
     if (source == kChangeFromHost && param->Value() == followedValue_[static_cast<std::size_t>(index)]) return;
   }
+  followChannel_.store(UnitChannelOf(*this) - 1, std::memory_order_release);
   const auto found = handlers_.find(index);
   if (found != handlers_.end()) found->second->SendCC(source);
 }
@@ -108,6 +115,8 @@ bool QuenMarzelController::ProcessAudioSingle(float** inputs, float** outputs, i
 
 void QuenMarzelController::QueueState(bool resetToDefaults) {
   ScopedLock lock(this);
+  // The whole state goes in table order, whatever was waiting before it.
+  queueingState_ = true;
   for (const auto& entry : handlers_) {
     if (resetToDefaults) {
       IEffectParam* param = GetParam(entry.first);
@@ -115,7 +124,18 @@ void QuenMarzelController::QueueState(bool resetToDefaults) {
     }
     OnParameterChanged(entry.first, kChangeFromTransmit);
   }
+  queueingState_ = false;
 }
+
+void QuenMarzelController::QueueControlChange(const IMidiMessage& message) {
+  if (queueingState_) {
+    ccQueue_.PushAtEnd(message.status, message.data1, message.data2);
+  } else {
+    IEffectVST::QueueControlChange(message);
+  }
+}
+
+void QuenMarzelController::StopOwnSenders() { midiOutput_.StopForClose(); }
 
 void QuenMarzelController::TransmitState(bool resetToDefaults) {
   QueueState(resetToDefaults);

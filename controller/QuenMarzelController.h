@@ -1,6 +1,8 @@
 // The plug-in: the unit's controls as parameters, each change sent as one CC message.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -16,7 +18,7 @@ class IBasicMainMenu;
 class IGraphics;
 struct DeviceParamRow;
 
-class QuenMarzelController : public IEffectVST {
+class QuenMarzelController : public IEffectVST, private CCDepartureListener {
  public:
   static constexpr const char* kChannelParamName = "MIDI Channel";
 
@@ -48,10 +50,14 @@ class QuenMarzelController : public IEffectVST {
   // [audio thread, audio lock held] Tells the host of each followed change, once per
   // parameter.
   void OnBlockBoundary() override;
+  // [no lock held] Tells the host of the followed changes collected at block boundaries.
+  void AfterLocksReleased() override;
+  // [effClose] Stops the port sender, so its last messages still reach the host copy.
+  void StopOwnSenders() override;
   // [editor thread] Shows a waiting MIDI output notice, once.
   void OnEditorTimer() override;
-  // [plug-in lock held] Queues one of the controller's own CC messages for the unit, noted
-  // first while following the unit, so that it is known when it comes back.
+  // [plug-in lock held] Queues one of the controller's own CC messages for the unit, in line
+  // behind the others while the whole state is being queued.
   void QueueControlChange(const IMidiMessage& message) override;
 
   MidiOutputChoice& MidiOutput() { return midiOutput_; }
@@ -117,6 +123,14 @@ class QuenMarzelController : public IEffectVST {
   std::vector<double> followedValue_;
   std::vector<double> followedNormalized_;  // what the host is told at the block boundary
   CCEchoFilter echoes_;
+  // [the queue's consumer] Each message as it leaves, noted while following the unit, so that
+  // it is known when it comes back.
+  void Departed(std::uint8_t status, std::uint8_t number, std::uint8_t value) override;
+  std::atomic<bool> automationPending_{false};
+  // The unit's channel (0..15) as incoming messages are filtered by it; kept by
+  // OnParameterChanged so that the audio thread needs no lock to read it.
+  std::atomic<int> followChannel_{0};
+  bool queueingState_ = false;  // [plug-in lock] QueueState is running
   // [audio lock] CC messages to follow that found the plug-in lock busy: the audio thread
   // never waits for it, so they wait here for the next block, the latest per CC number.
   IMidiMessage followWaiting_[kCCNumbers] = {};

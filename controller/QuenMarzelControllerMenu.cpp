@@ -105,6 +105,8 @@ void QuenMarzelController::RunMidiOutputCommand(int command) {
 }
 
 void QuenMarzelController::OnEditorTimer() {
+  // Waiting messages leave from here while no process call takes them (and stay owed).
+  SendWaitingMidiIfIdle();
   IGraphics* editor = Editor();
   if (!editor) return;
   std::string port;

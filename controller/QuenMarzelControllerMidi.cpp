@@ -28,14 +28,18 @@ void QuenMarzelController::LoadMidiOutputSettings() {
   midiOutput_.LoadSettings(GuiScaleFile::SettingsFolder(appData, MakerName(), EffectName()));
 }
 
-void QuenMarzelController::QueueControlChange(const IMidiMessage& message) {
-  if (midiOutput_.FollowUnit()) echoes_.Expect(message.data1, message.data2);
-  IEffectVST::QueueControlChange(message);
+void QuenMarzelController::Departed(std::uint8_t /*status*/, std::uint8_t number, std::uint8_t value) {
+  // Remembered as it leaves, not as it is queued: the queue merges values, and only the ones
+  // that left can come back.
+  if (midiOutput_.FollowUnit()) echoes_.Expect(number, value);
 }
 
 void QuenMarzelController::HandleIncomingMidi(const IMidiMessage& message) {
   IEffectVST::HandleIncomingMidi(message);
   if (!midiOutput_.FollowUnit() || (message.status & 0xF0) != ParamCCHandler::kStatusControlChange) return;
+  // Only the unit's channel is kept: a message on another channel must not take the place of
+  // the unit's while it waits for the plug-in lock.
+  if ((message.status & 0x0F) != followChannel_.load(std::memory_order_acquire)) return;
   const int number = message.data1 & 0x7f;
   followWaiting_[number] = message;
   followIsWaiting_[number] = true;
@@ -93,9 +97,30 @@ void QuenMarzelController::FollowUnitMessage(const IMidiMessage& message) {
 
 void QuenMarzelController::OnBlockBoundary() {
   FollowWaitingMessages();
-  for (const int index : automationWaiting_) {
-    automationQueued_[static_cast<std::size_t>(index)] = 0;
-    NotifyHostOfParameter(index, followedNormalized_[static_cast<std::size_t>(index)]);
+  if (!automationWaiting_.empty()) automationPending_.store(true, std::memory_order_release);
+}
+
+void QuenMarzelController::AfterLocksReleased() {
+  IEffectVST::AfterLocksReleased();
+  if (!automationPending_.load(std::memory_order_acquire)) return;
+  struct Told {
+    int index;
+    double normalized;
+  };
+  Told told[kMaxDeferredParams];
+  int count = 0;
+  {
+    // A call holding the audio lock right now ends with this too, and tells them then.
+    if (!TryLockAudio()) return;
+    automationPending_.store(false, std::memory_order_release);
+    for (const int index : automationWaiting_) {
+      automationQueued_[static_cast<std::size_t>(index)] = 0;
+      if (count < kMaxDeferredParams) told[count++] = {index, followedNormalized_[static_cast<std::size_t>(index)]};
+    }
+    automationWaiting_.clear();
+    UnlockAudio();
   }
-  automationWaiting_.clear();
+  // No lock held: a host that answers with setParameter on this thread, while another of its
+  // threads waits for the audio lock under the plug-in lock, waits for nothing.
+  for (int i = 0; i < count; ++i) NotifyHostOfParameter(told[i].index, told[i].normalized);
 }

@@ -14,6 +14,9 @@ class CCForwardRing {
  public:
   static constexpr std::uint32_t kCapacity = 256;
 
+  // [sender thread] Room for one more: stays true until this thread pushes, as only the
+  // consumer moves the head.
+  bool HasRoom() const { return tail_.load(std::memory_order_relaxed) - head_.load(std::memory_order_acquire) < kCapacity; }
   // [sender thread] False when the ring is full; the sender waits, never the consumer.
   bool Push(const IMidiMessage& message) {
     const std::uint32_t tail = tail_.load(std::memory_order_relaxed);

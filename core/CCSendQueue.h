@@ -1,10 +1,17 @@
 // The one outgoing path for the plug-in's own Control Change messages: a bounded, lock-free
-// queue that holds at most one waiting message per CC number. A newer value for a number that
-// is still waiting replaces the older one in place, so the order of different numbers is kept,
-// a fast drag cannot build a backlog, and the queue can never be full (nothing is dropped).
+// queue that holds at most one waiting message per channel and CC number. A newer value for a
+// channel and number that is still waiting replaces the older one in place, so the order of
+// different messages is kept, a fast drag cannot build a backlog, and the queue can never be
+// full (nothing is dropped). Keying by channel as well keeps a message still waiting for the
+// old channel after a "MIDI Channel" change from being replaced by one for the new channel.
+//
+// A message counts as delivered only once it has been popped (handed to the host inside a
+// process call, or sent to a port). The idle path may show waiting messages to the host
+// outside a process call (TakeToShow): they stay in the queue, marked as shown so that they are
+// not shown again, and the next Pop still returns them. A newer value clears the mark.
 //
 // Producers: any thread, any number at once. Consumer: one at a time, chosen by TryBeginDrain
-// (the process callback, or the idle fallback when no process call comes).
+// (the process callback, the idle path, or a port sender).
 #pragma once
 
 #include <atomic>
@@ -12,20 +19,41 @@
 
 #include "core/IMidiMessage.h"
 
+// Told of every message as it leaves the queue (popped or shown), on the consumer's thread.
+class CCDepartureListener {
+ public:
+  virtual void Departed(std::uint8_t status, std::uint8_t number, std::uint8_t value) = 0;
+
+ protected:
+  ~CCDepartureListener() = default;
+};
+
 class CCSendQueue {
  public:
-  static constexpr int kNumbers = 128;  // one waiting slot per CC number
+  static constexpr int kNumbers = 128;
+  static constexpr int kChannels = 16;
+  static constexpr int kSlots = kNumbers * kChannels;  // one waiting slot per channel and number
 
   CCSendQueue();
 
-  // [any thread] Queues status, number, value; the number's low 7 bits pick the slot.
+  // [any thread] Queues status, number, value; the status's channel and the number's low 7
+  // bits pick the slot. A slot already waiting keeps its place in line.
   void Push(std::uint8_t status, std::uint8_t number, std::uint8_t value);
-  // [any thread] Queues the message only when its number has nothing waiting: a message that
+  // [any thread] As Push, but the message goes to the end of the line even when its slot was
+  // waiting: a sequence pushed this way leaves in the order it was pushed.
+  void PushAtEnd(std::uint8_t status, std::uint8_t number, std::uint8_t value);
+  // [any thread] Queues the message only when its slot has nothing waiting: a message that
   // could not be delivered goes back without overwriting a newer value.
   void PushUnlessWaiting(std::uint8_t status, std::uint8_t number, std::uint8_t value);
-  // [draining thread] The oldest waiting message (offset 0); false when none waits.
+  // [draining thread] The oldest waiting message (offset 0), shown or not; false when none waits.
   bool Pop(IMidiMessage* message);
+  // [draining thread] The oldest waiting message not yet shown, now marked shown (it stays
+  // waiting); false when every waiting message has been shown.
+  bool TakeToShow(IMidiMessage* message);
   bool Empty() const;
+
+  // [before any consumer runs] Told of every message as it leaves; null for none.
+  void SetDepartureListener(CCDepartureListener* listener) { listener_.store(listener, std::memory_order_release); }
 
   // Only one thread drains at a time; a thread that finds the queue busy leaves it alone
   // instead of waiting.
@@ -33,22 +61,21 @@ class CCSendQueue {
   void EndDrain() { draining_.store(false, std::memory_order_release); }
 
  private:
-  // Waiting message of a slot: kWaiting | status << 8 | value, or 0 when the slot is free.
-  static constexpr std::uint32_t kWaiting = 1u << 16;
+  // A slot: stamp << 32 | kShown? | kWaiting | status << 8 | value, or 0 when free. The stamp
+  // is the order in line (taken from stampCounter_ when the slot lines up).
+  static constexpr std::uint64_t kWaiting = 1u << 16;
+  static constexpr std::uint64_t kShown = 1u << 17;
+  static constexpr int kWords = kSlots / 64;
 
-  // Order of first arrival, as a ring of slot numbers (bounded multi-producer ring with one
-  // sequence counter per cell). Each number is in the ring at most once, so kNumbers cells
-  // always suffice.
-  struct Cell {
-    std::atomic<std::uint32_t> sequence;
-    std::uint8_t number;
-  };
-  void Enqueue(std::uint8_t number);
-  bool Dequeue(std::uint8_t* number);
+  enum class Placing { kKeepPlace, kAtEnd, kOnlyIfFree };
+  void Place(std::uint8_t status, std::uint8_t number, std::uint8_t value, Placing placing);
+  // The waiting slot with the lowest stamp (shown ones skipped when asked); -1 when none.
+  int Oldest(bool skipShown) const;
+  void Tell(std::uint64_t packed, int slot);
 
-  std::atomic<std::uint32_t> slots_[kNumbers];
-  Cell cells_[kNumbers];
-  alignas(64) std::atomic<std::uint32_t> enqueuePosition_{0};
-  alignas(64) std::atomic<std::uint32_t> dequeuePosition_{0};
+  std::atomic<std::uint64_t> slots_[kSlots];
+  std::atomic<std::uint64_t> waitingBits_[kWords];  // a set bit: that slot may be waiting
+  std::atomic<std::uint32_t> stampCounter_{0};
+  std::atomic<CCDepartureListener*> listener_{nullptr};
   std::atomic<bool> draining_{false};
 };

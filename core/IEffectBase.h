@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/CCForwardRing.h"
@@ -152,14 +153,26 @@ class IEffectBase {
   // paint, a drag step or a host call the editor makes. Order: plug-in lock, then audio lock.
   class ScopedAudioLock {
    public:
-    explicit ScopedAudioLock(IEffectBase* plugin) : plugin_(plugin) { plugin_->audioLock_.lock(); }
-    ~ScopedAudioLock() { plugin_->audioLock_.unlock(); }
+    explicit ScopedAudioLock(IEffectBase* plugin) : plugin_(plugin) { plugin_->LockAudio(); }
+    ~ScopedAudioLock() { plugin_->UnlockAudio(); }
     ScopedAudioLock(const ScopedAudioLock&) = delete;
     ScopedAudioLock& operator=(const ScopedAudioLock&) = delete;
 
    private:
     IEffectBase* plugin_;
   };
+  // True on the thread that holds the audio lock: a host call made there must not wait for
+  // the plug-in lock (the lock order is plug-in lock, then audio lock).
+  bool ThisThreadHoldsAudioLock() const {
+    return audioOwner_.load(std::memory_order_acquire) == std::this_thread::get_id();
+  }
+  // [any host thread, no plug-in or audio lock held] Tells the host what was collected while
+  // the locks were held: the plug-in never calls the host while holding a lock the host could
+  // need to call back in. Every host call that took the locks ends with this.
+  virtual void AfterLocksReleased() {}
+  // [effClose, no call in flight] Stops the plug-in's own senders, so that what they leave
+  // behind can still be handed to the host.
+  virtual void StopOwnSenders() {}
 
   // ---- Parameters. Indexes run over every record, not only the ones the host sees.
   int NumParams() const { return static_cast<int>(params_.size()); }
@@ -247,6 +260,21 @@ class IEffectBase {
   // A plain recursive mutex: no window waits on it, so the window layer need not see it, and
   // the process call pays the least for it.
   std::recursive_mutex audioLock_;
+  void LockAudio() {
+    audioLock_.lock();
+    if (audioDepth_++ == 0) audioOwner_.store(std::this_thread::get_id(), std::memory_order_release);
+  }
+  bool TryLockAudio() {
+    if (!audioLock_.try_lock()) return false;
+    if (audioDepth_++ == 0) audioOwner_.store(std::this_thread::get_id(), std::memory_order_release);
+    return true;
+  }
+  void UnlockAudio() {
+    if (--audioDepth_ == 0) audioOwner_.store(std::thread::id(), std::memory_order_release);
+    audioLock_.unlock();
+  }
+  int audioDepth_ = 0;  // [audio lock]
+  std::atomic<std::thread::id> audioOwner_{};
   CCSendQueue ccQueue_;
   CCForwardRing hostCopy_;
   std::atomic<IMidiRoute> midiRoute_{IMidiRoute::kHost};

@@ -15,7 +15,7 @@ void MidiPortSender::Run() {
   auto nextSend = std::chrono::steady_clock::now();
   // After the stop, one message per CC number at most: producers that keep pushing cannot
   // hold the stop up.
-  int sendsLeftAfterStop = CCSendQueue::kNumbers;
+  int sendsLeftAfterStop = CCSendQueue::kSlots;
   for (;;) {
     std::this_thread::sleep_until(nextSend);
     const bool stopping = stopping_.load(std::memory_order_acquire);
@@ -34,7 +34,12 @@ void MidiPortSender::Run() {
 }
 
 bool MidiPortSender::SendOne() {
-  if (queue_.Empty() || !queue_.TryBeginDrain()) return false;
+  if (queue_.Empty()) return false;
+  // The host copy's place is made sure of before the port gets the message: a message that
+  // reached the port is never taken back and sent again. Stopping with a full ring leaves the
+  // rest in the queue, which the owner hands on.
+  if (hostCopy_ && !WaitForHostRoom()) return false;
+  if (!queue_.TryBeginDrain()) return false;
   IMidiMessage message;
   const bool taken = queue_.Pop(&message);
   queue_.EndDrain();
@@ -45,16 +50,14 @@ bool MidiPortSender::SendOne() {
     portLost_.store(true, std::memory_order_release);
     return false;
   }
-  if (hostCopy_ && !HandToHost(message)) {
-    queue_.PushUnlessWaiting(message.status, message.data1, message.data2);
-  }
+  if (hostCopy_) hostCopy_->Push(message);  // the room waited for above is still there
   return true;
 }
 
 // The ring is full only while the host has not processed for a while; the sender waits for
-// it (the audio thread never does). Stopping gives the message back to the queue instead.
-bool MidiPortSender::HandToHost(const IMidiMessage& message) {
-  while (!hostCopy_->Push(message)) {
+// it (the audio thread never does).
+bool MidiPortSender::WaitForHostRoom() {
+  while (!hostCopy_->HasRoom()) {
     if (stopping_.load(std::memory_order_acquire)) return false;
     std::this_thread::sleep_for(kSpacing);
   }

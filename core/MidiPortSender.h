@@ -28,9 +28,9 @@ class MidiPortSender {
   // Starts the thread. The queue and ring must outlive the sender; hostCopy may be null.
   MidiPortSender(CCSendQueue& queue, std::unique_ptr<IMidiPort> port, CCForwardRing* hostCopy,
                  std::function<void()> onPortLost);
-  // Sends what waits in the queue (paced; at most one message per CC number), then stops the
-  // thread and closes the port. A message taken but not yet handed to the host copy goes back
-  // into the queue.
+  // Sends what waits in the queue (paced; at most one message per channel and CC number),
+  // then stops the thread and closes the port. With a host copy that stays full, what waits
+  // stays in the queue: a message is taken only when the port and the copy can both have it.
   ~MidiPortSender();
   MidiPortSender(const MidiPortSender&) = delete;
   MidiPortSender& operator=(const MidiPortSender&) = delete;
@@ -41,7 +41,8 @@ class MidiPortSender {
   void Run();
   // Sends one waiting message; false when none waited or the port failed.
   bool SendOne();
-  bool HandToHost(const IMidiMessage& message);
+  // True once the host copy has room; false when the sender is stopping first.
+  bool WaitForHostRoom();
 
   CCSendQueue& queue_;
   std::unique_ptr<IMidiPort> port_;

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <limits>
 
 #include "core/IEditorView.h"
 #include "core/TextCopy.h"
@@ -51,18 +52,22 @@ bool LimitsToStereo(IHostKind kind) {
 }  // namespace
 
 IEffectVST::IEffectVST(audioMasterCallback host, const IEffectSettings& settings)
-    : IEffectBase(settings), host_(host) {
+    : IEffectBase(settings), gate_(new CallGateBlock), effect_(gate_->effect), host_(host) {
   InitialiseEffectRecord();
   SetArrangement(inputArrangement_, NumInputs());
   SetArrangement(outputArrangement_, NumOutputs());
   ConnectInputs(0, NumInputs(), true);
   ConnectOutputs(0, NumOutputs(), true);
   SetMaxBlockSize(1024);  // every channel has a buffer before the host names its block size
+  for (auto& value : deferredValues_) value.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
 }
 
 IEffectVST::~IEffectVST() {
   programChunk_.Clear();
   bankChunk_.Clear();
+  effect_.object = nullptr;
+  gate_->plugin.store(nullptr, std::memory_order_release);
+  gate_->Release();
 }
 
 void IEffectVST::InitialiseEffectRecord() {
@@ -87,6 +92,7 @@ void IEffectVST::InitialiseEffectRecord() {
   effect_.version = DecimalVersion();
   effect_.processReplacing = &ProcessReplacingProc;
   effect_.processDoubleReplacing = &ProcessDoubleReplacingProc;
+  gate_->plugin.store(this, std::memory_order_release);
 }
 
 void IEffectVST::SetArrangement(VstSpeakerArrangement& arrangement, int channels) {
@@ -99,7 +105,7 @@ void IEffectVST::SetArrangement(VstSpeakerArrangement& arrangement, int channels
 }
 
 IEffectVST* IEffectVST::FromEffect(AEffect* effect) {
-  return effect ? static_cast<IEffectVST*>(effect->object) : nullptr;
+  return effect ? CallGateBlock::FromEffect(effect)->plugin.load(std::memory_order_acquire) : nullptr;
 }
 
 void IEffectVST::AttachEditor(IEditorView* editor) {

@@ -7,23 +7,10 @@
 #include <chrono>
 
 #include "core/IEffectBase.h"
+#include "vst/CallGate.h"
 #include "vst/VstAbi.h"
 
 class IEffectVST;
-
-// Counts a host call as in flight for its whole duration; once effClose has begun, new calls
-// find no plug-in and do nothing.
-class CallGate {
- public:
-  explicit CallGate(AEffect* effect);
-  ~CallGate();
-  CallGate(const CallGate&) = delete;
-  CallGate& operator=(const CallGate&) = delete;
-  IEffectVST* Plugin() const { return plugin_; }
-
- private:
-  IEffectVST* plugin_ = nullptr;
-};
 
 class IEffectVST : public IEffectBase {
  public:
@@ -71,7 +58,16 @@ class IEffectVST : public IEffectBase {
   bool SendMidiToHost(const IMidiMessage& message) override;
   // One event to the host at once, outside the process callbacks' block list.
   bool SendMidiNow(const IMidiMessage& message);
+  // [audio lock held] Incoming events kept for the next block, sent at once in their order.
+  void SendKeptThroughEventsNow();
   void SendWaitingMidiIfIdle() override;
+  // Applies host values that arrived while their thread held the audio lock.
+  void AfterLocksReleased() override;
+  // [effClose, no call in flight] Closes an editor still open, stops the plug-in's own
+  // senders, then hands the host what is still waiting for it.
+  void Close();
+  // Host parameters whose setParameter can be deferred (see SetParameterFromHost).
+  static constexpr int kMaxDeferredParams = 256;
 
   // No process call for this long counts as stopped audio: queued CC messages then leave from
   // the editor's timer or the calling thread instead.
@@ -84,7 +80,7 @@ class IEffectVST : public IEffectBase {
   bool IsSuspended() const { return suspended_.load(std::memory_order_relaxed); }
   // True while queued CC messages would wait for a process call.
   bool AudioIsRunning() const;
-  int CallsInFlight() const { return callsInFlight_.load(); }
+  int CallsInFlight() const { return gate_->users.load() - 1; }
 
   const ERect& EditRect() const { return editRect_; }
   unsigned HostExtensionFlags() const { return hostExtensions_; }
@@ -134,13 +130,19 @@ class IEffectVST : public IEffectBase {
   // events, 1 ms apart from nextControlChangeFrame_, while they fit in the block.
   template <class Source>
   void PaceIntoBlock(Source& source, int frames, int* count, int* nextFrame);
-  // [drain held] Sends everything waiting at once, spaced 1 ms apart by delta frames from 0.
-  template <class Source>
-  void SendAllQueuedNow(Source& source);
+  // [drain held] Hands everything take() gives to the host at once, spaced 1 ms apart by
+  // delta frames from 0, in batches; later process calls pace after the last of them.
+  template <class Take>
+  void HandOverNow(Take take);
   void ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate);
   void ProcessDouble(double** inputs, double** outputs, int frames);
   bool AllChannelsConnected() const;
   void SetParameter(int index, float value);
+  // setParameter's entry: on a thread that holds the audio lock (a host answering a call made
+  // inside process) it never waits for the plug-in lock; a busy lock keeps the value, the
+  // latest per parameter, until the locks are released.
+  void SetParameterFromHost(int index, float value);
+  void ApplyDeferredParameters();
   float GetParameter(int index);
 
   VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
@@ -149,6 +151,10 @@ class IEffectVST : public IEffectBase {
   void InitialiseEffectRecord();
   static void SetArrangement(VstSpeakerArrangement& arrangement, int channels);
 
+  // The effect record lives in the gate's block, which may outlive the instance: the
+  // destructor hands the instance's use of it back (see CallGate).
+  CallGateBlock* const gate_;
+  AEffect& effect_;
   ERect editRect_ = {};
   audioMasterCallback host_ = nullptr;
   VstSpeakerArrangement inputArrangement_ = {};
@@ -157,7 +163,6 @@ class IEffectVST : public IEffectBase {
   unsigned hostExtensions_ = 0;
   IStateChunk programChunk_{IStateChunk::kStateGranularity};
   IStateChunk bankChunk_{IStateChunk::kStateGranularity};
-  AEffect effect_ = {};
 
   // Outgoing MIDI. Through events are guarded by the plug-in lock; the pacing counter and the
   // block buffers belong to whoever holds a drain (queue or host copy).
@@ -168,9 +173,8 @@ class IEffectVST : public IEffectBase {
   std::atomic<int> nextControlChangeFrame_{0};  // from the start of the next block
   std::atomic<bool> suspended_{true};
   std::atomic<std::int64_t> lastProcessMs_{0};  // tick count, 0 until the first call
+  // Values from setParameter that could not take the plug-in lock without waiting; NaN: none.
+  std::atomic<float> deferredValues_[kMaxDeferredParams];
+  std::atomic<bool> anyDeferred_{false};
 
-  // effClose waits until no other call is inside the instance.
-  friend class CallGate;
-  std::atomic<int> callsInFlight_{0};
-  std::atomic<bool> closing_{false};
 };

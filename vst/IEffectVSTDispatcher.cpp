@@ -14,18 +14,21 @@
 #include "vst/IEffectVST.h"
 
 CallGate::CallGate(AEffect* effect) {
-  IEffectVST* plugin = IEffectVST::FromEffect(effect);
-  if (!plugin) return;
-  plugin->callsInFlight_.fetch_add(1);
-  if (plugin->closing_.load()) {
-    plugin->callsInFlight_.fetch_sub(1);
+  if (!effect) return;
+  CallGateBlock* block = CallGateBlock::FromEffect(effect);
+  // Counted in first, then the flag: effClose sets the flag, then waits for the count, so
+  // one of the two always sees the other.
+  block->users.fetch_add(1);
+  if (block->closing.load()) {
+    block->Release();
     return;
   }
-  plugin_ = plugin;
+  block_ = block;
+  plugin_ = block->plugin.load(std::memory_order_acquire);
 }
 
 CallGate::~CallGate() {
-  if (plugin_) plugin_->callsInFlight_.fetch_sub(1);
+  if (block_) block_->Release();
 }
 
 // [any host thread] Everything but effClose runs under the plug-in lock. effClose first turns
@@ -34,17 +37,16 @@ CallGate::~CallGate() {
 VstIntPtr VSTCALLBACK IEffectVST::DispatcherProc(AEffect* effect, VstInt32 opcode, VstInt32 index,
                                                  VstIntPtr value, void* ptr, float opt) {
   if (opcode == effClose) {
-    IEffectVST* plugin = FromEffect(effect);
-    if (!plugin || plugin->closing_.exchange(true)) return 0;
-    while (plugin->callsInFlight_.load() > 0) std::this_thread::yield();
+    if (!effect) return 0;
+    CallGateBlock* block = CallGateBlock::FromEffect(effect);
+    if (block->closing.exchange(true)) return 0;
+    while (block->users.load() > 1) std::this_thread::yield();
+    IEffectVST* plugin = block->plugin.load(std::memory_order_acquire);
+    if (!plugin) return 0;
     plugin->EnterLock();
     plugin->LeaveLock();
-    // Nothing waits forever: what the host should still get goes now (a port sender sends
-    // the rest of its queue to its port as it stops).
-    if (plugin->hostCopy_.TryBeginDrain()) plugin->SendAllQueuedNow(plugin->hostCopy_);
-    if (plugin->MidiRoute() == IMidiRoute::kHost && plugin->ccQueue_.TryBeginDrain()) plugin->SendAllQueuedNow(plugin->ccQueue_);
-    effect->object = nullptr;
-    delete plugin;
+    plugin->Close();
+    delete plugin;  // hands the instance's use of the block back; the last user frees it
     return 0;
   }
   CallGate gate(effect);
@@ -69,7 +71,9 @@ VstIntPtr VSTCALLBACK IEffectVST::DispatcherProc(AEffect* effect, VstInt32 opcod
       result = plugin->Dispatch(opcode, index, value, ptr, opt);
     }
   }
+  if (plugin->ThisThreadHoldsAudioLock()) return result;  // the call that holds it finishes the work
   plugin->SendWaitingMidiIfIdle();
+  plugin->AfterLocksReleased();
   return result;
 }
 
@@ -132,12 +136,8 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       return 0;
     case effMainsChanged:
       suspended_.store(value == 0);
-      if (value == 0) {
-        // Through events kept for a block that will not come now go out at once.
-        const int kept = throughCount_;
-        throughCount_ = 0;
-        for (int i = 0; i < kept; ++i) SendMidiToHost(throughEvents_[i]);
-      }
+      // Through events kept for a block that will not come now go out at once.
+      if (value == 0) SendKeptThroughEventsNow();
       OnProcessingStateChanged(value != 0);
       if (value == 0) OnAudioSettingsChanged();
       return 0;

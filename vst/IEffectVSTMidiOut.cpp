@@ -58,17 +58,35 @@ bool IEffectVST::AudioIsRunning() const {
 }
 
 bool IEffectVST::SendMidiToHost(const IMidiMessage& message) {
-  if (AudioIsRunning()) {
-    if (throughCount_ < kMaxThroughEvents) {
-      throughEvents_[throughCount_++] = message;
-      return true;
-    }
-    // More than one block holds: what is kept goes first, so nothing overtakes it.
-    const int kept = throughCount_;
-    throughCount_ = 0;
-    for (int i = 0; i < kept; ++i) SendMidiNow(throughEvents_[i]);
+  if (AudioIsRunning() && throughCount_ < kMaxThroughEvents) {
+    throughEvents_[throughCount_++] = message;
+    return true;
   }
+  // More than one block holds, or no block will come: what is kept goes first, so nothing
+  // overtakes it.
+  SendKeptThroughEventsNow();
   return SendMidiNow(message);
+}
+
+void IEffectVST::SendKeptThroughEventsNow() {
+  const int kept = throughCount_;
+  throughCount_ = 0;
+  for (int i = 0; i < kept; ++i) SendMidiNow(throughEvents_[i]);
+}
+
+void IEffectVST::Close() {
+  // An editor still open goes first: its window thread is no call the gate counts, and its
+  // timer reaches into the plug-in.
+  if (GetEditor()) DispatchEditor(effEditClose, nullptr);
+  // The senders stop before anything is drained: their last sends land in the host copy.
+  StopOwnSenders();
+  {
+    ScopedAudioLock audio(this);
+    SendKeptThroughEventsNow();
+  }
+  if (hostCopy_.TryBeginDrain()) HandOverNow([this](IMidiMessage* message) { return hostCopy_.Pop(message); });
+  if (MidiRoute() == IMidiRoute::kHost && ccQueue_.TryBeginDrain())
+    HandOverNow([this](IMidiMessage* message) { return ccQueue_.Pop(message); });
 }
 
 bool IEffectVST::SendMidiNow(const IMidiMessage& message) {
@@ -124,31 +142,42 @@ void IEffectVST::SendWaitingMidiIfIdle() {
   // The emptiness tests first: they spare the clock read of AudioIsRunning on every call.
   const bool queueWaits = MidiRoute() == IMidiRoute::kHost && !ccQueue_.Empty();
   if ((hostCopy_.Empty() && !queueWaits) || AudioIsRunning()) return;
-  // A process call that is sending them right now holds the drain.
+  // A process call that is sending them right now holds the drain. The port has had the
+  // host copy's messages already, so they leave the ring; the queue's messages are only
+  // shown and stay owed until a process call hands them over.
   if (!hostCopy_.Empty() && hostCopy_.TryBeginDrain()) {
-    SendAllQueuedNow(hostCopy_);
+    HandOverNow([this](IMidiMessage* message) { return hostCopy_.Pop(message); });
     hostCopy_.EndDrain();
   }
   if (!queueWaits || !ccQueue_.TryBeginDrain()) return;
-  SendAllQueuedNow(ccQueue_);
+  HandOverNow([this](IMidiMessage* message) { return ccQueue_.TakeToShow(message); });
   ccQueue_.EndDrain();
 }
 
-template <class Source>
-void IEffectVST::SendAllQueuedNow(Source& source) {
+template <class Take>
+void IEffectVST::HandOverNow(Take take) {
   // Its own buffers: a process call may be sending through events from the block buffers.
-  constexpr int kMaxEvents = CCForwardRing::kCapacity > CCSendQueue::kNumbers ? static_cast<int>(CCForwardRing::kCapacity)
-                                                                                : CCSendQueue::kNumbers;
-  VstMidiEvent events[kMaxEvents];
-  VstEventList<kMaxEvents> list = {};
+  constexpr int kBatch = static_cast<int>(CCForwardRing::kCapacity);
+  VstMidiEvent events[kBatch];
+  VstEventList<kBatch> list = {};
   const int spacing = FramesPerControlChange();
-  IMidiMessage message;
-  while (list.numEvents < kMaxEvents && source.Pop(&message)) {
-    message.offset = list.numEvents * spacing;
-    FillMidiEvent(events[list.numEvents], message);
-    list.events[list.numEvents] = reinterpret_cast<VstEvent*>(&events[list.numEvents]);
-    ++list.numEvents;
+  int offset = 0;
+  bool more = true;
+  while (more) {
+    list.numEvents = 0;
+    IMidiMessage message;
+    while (list.numEvents < kBatch && (more = take(&message))) {
+      message.offset = offset;
+      offset += spacing;
+      FillMidiEvent(events[list.numEvents], message);
+      list.events[list.numEvents] = reinterpret_cast<VstEvent*>(&events[list.numEvents]);
+      ++list.numEvents;
+    }
+    if (list.numEvents > 0) CallHost(audioMasterProcessEvents, 0, 0, &list);
   }
-  nextControlChangeFrame_.store(0, std::memory_order_relaxed);
-  if (list.numEvents > 0) CallHost(audioMasterProcessEvents, 0, 0, &list);
+  // A host that applies these to its next block must not see the next process call's
+  // messages before them: pacing there starts after the last one given here.
+  int next = nextControlChangeFrame_.load(std::memory_order_relaxed);
+  while (next < offset && !nextControlChangeFrame_.compare_exchange_weak(next, offset, std::memory_order_relaxed)) {
+  }
 }

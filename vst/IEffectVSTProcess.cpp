@@ -1,6 +1,7 @@
 // Audio and parameter callbacks, MIDI both ways, and the host queries and notifications.
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/DrawContextHolder.h"
 #include "core/IEditorView.h"
@@ -13,26 +14,34 @@
 
 void VSTCALLBACK IEffectVST::ProcessProc(AEffect* effect, float** inputs, float** outputs, VstInt32 frames) {
   CallGate gate(effect);
-  if (gate.Plugin()) gate.Plugin()->ProcessSingle(inputs, outputs, frames, true);
+  if (!gate.Plugin()) return;
+  gate.Plugin()->ProcessSingle(inputs, outputs, frames, true);
+  gate.Plugin()->AfterLocksReleased();
 }
 
 void VSTCALLBACK IEffectVST::ProcessReplacingProc(AEffect* effect, float** inputs, float** outputs,
                                                   VstInt32 frames) {
   CallGate gate(effect);
-  if (gate.Plugin()) gate.Plugin()->ProcessSingle(inputs, outputs, frames, false);
+  if (!gate.Plugin()) return;
+  gate.Plugin()->ProcessSingle(inputs, outputs, frames, false);
+  gate.Plugin()->AfterLocksReleased();
 }
 
 void VSTCALLBACK IEffectVST::ProcessDoubleReplacingProc(AEffect* effect, double** inputs, double** outputs,
                                                         VstInt32 frames) {
   CallGate gate(effect);
-  if (gate.Plugin()) gate.Plugin()->ProcessDouble(inputs, outputs, frames);
+  if (!gate.Plugin()) return;
+  gate.Plugin()->ProcessDouble(inputs, outputs, frames);
+  gate.Plugin()->AfterLocksReleased();
 }
 
 void VSTCALLBACK IEffectVST::SetParameterProc(AEffect* effect, VstInt32 index, float value) {
   CallGate gate(effect);
   if (!gate.Plugin()) return;
-  gate.Plugin()->SetParameter(index, value);
+  gate.Plugin()->SetParameterFromHost(index, value);
+  if (gate.Plugin()->ThisThreadHoldsAudioLock()) return;  // the call that holds it finishes the work
   gate.Plugin()->SendWaitingMidiIfIdle();  // after the lock: the host call is made unlocked
+  gate.Plugin()->AfterLocksReleased();
 }
 
 float VSTCALLBACK IEffectVST::GetParameterProc(AEffect* effect, VstInt32 index) {
@@ -53,6 +62,36 @@ void IEffectVST::SetParameter(int index, float value) {
   param->SetFromNormalized(normalized);
   OnParameterChanged(index, kChangeFromHost);
 }
+
+void IEffectVST::SetParameterFromHost(int index, float value) {
+  if (!ThisThreadHoldsAudioLock()) {
+    SetParameter(index, value);
+    return;
+  }
+  if (TryEnterLock()) {  // this thread's own (re-entrant) or a free lock
+    SetParameter(index, value);
+    LeaveLock();
+    return;
+  }
+  if (index < 0 || index >= kMaxDeferredParams || index >= NumParams() || std::isnan(value)) return;
+  deferredValues_[index].store(value, std::memory_order_release);
+  anyDeferred_.store(true, std::memory_order_release);
+}
+
+void IEffectVST::ApplyDeferredParameters() {
+  if (!anyDeferred_.load(std::memory_order_acquire)) return;
+  // The audio thread ends its calls here too, and it never waits for the plug-in lock: a busy
+  // lock leaves the values for the next call.
+  if (!TryEnterLock()) return;
+  anyDeferred_.store(false, std::memory_order_release);
+  for (int index = 0; index < kMaxDeferredParams; ++index) {
+    const float value = deferredValues_[index].exchange(std::numeric_limits<float>::quiet_NaN(), std::memory_order_acq_rel);
+    if (!std::isnan(value)) SetParameter(index, value);
+  }
+  LeaveLock();
+}
+
+void IEffectVST::AfterLocksReleased() { ApplyDeferredParameters(); }
 
 float IEffectVST::GetParameter(int index) {
   ScopedLock lock(this);

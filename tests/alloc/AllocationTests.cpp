@@ -44,6 +44,7 @@ TEST(Allocation, RealTimePathsAllocateNothing) {
   host.Load();
   host.Open();
   host.Dispatch(effSetBlockSize, 0, 512);
+  host.Dispatch(effMainsChanged, 0, 1);  // resumed: the CC messages leave inside the process calls only
   host.Reserve(4096);
   host.ClearRecords();
 
@@ -70,6 +71,7 @@ TEST(Allocation, RealTimePathsAllocateNothing) {
     for (int index : {0, 2, 4, 6, 14, 22, 24}) e->setParameter(e, index, 0.125f * block);
     e->getParameter(e, 4);
   }
+  e->processReplacing(e, inputs, outputs, 512);  // hands over the last pass's messages
   EXPECT_EQ(counter.Count(), 0);
   EXPECT_EQ(host.Midi().size(), 8u * 7u);  // per pass: one note through, six CC messages
 }

@@ -486,3 +486,72 @@ TEST_F(FollowTest, ALoopBackThroughTheHostCarriesNoEchoEither) {
   EXPECT_EQ(HostControlChanges(), sent);  // only the messages passed through
   EXPECT_EQ(AutomateCalls(6), 0);         // nothing was followed
 }
+
+// The echo filter remembers what left, not what was queued: the queue merges values, so with
+// six changes per block only the last of them leaves, and its echo a block later must be known.
+TEST_F(FollowTest, EchoesOfValuesThatLeftAreKnownHoweverManyChangesWereMerged) {
+  Resume();
+  ProcessBlock();
+  std::vector<Bytes> sentLastBlock;
+  int value = 0;
+  for (int block = 0; block < 5; ++block) {
+    for (int change = 0; change < 6; ++change) host.SetParameter(6, ++value / 127.0f);
+    for (const Bytes& bytes : sentLastBlock) host.SendMidi(bytes[0], bytes[1], bytes[2]);  // the loop-back
+    const std::size_t passedThrough = sentLastBlock.size();
+    host.ClearRecords();
+    ProcessBlock();
+    // The loop-back passes through first (delta 0), then the plug-in's own message.
+    const std::vector<Bytes> handed = HostControlChanges();
+    ASSERT_EQ(handed.size(), passedThrough + 1);
+    sentLastBlock = {handed.back()};
+  }
+  EXPECT_EQ(sentLastBlock.back(), (Bytes{0xB0, 14, 30}));
+  EXPECT_EQ(Display(6), "30");
+}
+
+// A message on another channel must not take the place of the unit's while it waits for the
+// plug-in lock.
+TEST_F(FollowTest, AMessageOnAnotherChannelDoesNotReplaceTheUnitsWhileItWaits) {
+  Resume();
+  ProcessBlock();
+  const bool sentWhileHeld = FinishesWhilePluginLockHeld(*host.Controller(), [&] {
+    host.SendMidi(0xB0, 14, 10);
+    host.SendMidi(0xB1, 14, 99);
+  });
+  EXPECT_TRUE(sentWhileHeld);
+  ProcessBlock();
+  EXPECT_EQ(Display(6), "10");
+}
+
+// Many distinct messages for "Both" while the host does not process: the host copy fills up.
+// Stopping the sender then sends nothing to the port a second time.
+TEST_F(MidiOutputTest, StoppingWithAFullHostCopySendsNothingToThePortTwice) {
+  SKIP_WHERE_THREADS_CANNOT_RUN_SIDE_BY_SIDE();  // the port sender is a thread
+  ASSERT_TRUE(Output().ChoosePort("Unit"));
+  ASSERT_TRUE(Output().SetBoth(true));
+  for (int i = 0; i < 300; ++i) host.Controller()->ControlChangeQueue().Push(static_cast<std::uint8_t>(0xB0 | (i / 128)), i % 128, 1);
+  ASSERT_TRUE(WaitFor([&] { return PortCount(*unit) >= CCForwardRing::kCapacity; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the sender now waits for room
+  Output().StopForClose();
+  const std::vector<Bytes> received = PortReceived(*unit);
+  std::vector<Bytes> sorted = received;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a message reached the port twice";
+  EXPECT_EQ(received.size(), CCForwardRing::kCapacity);
+}
+
+// "Both" at effClose: the sender stops first, then the host copy is drained, so the host gets
+// every message the port got.
+TEST_F(MidiOutputTest, BothAtCloseGivesTheHostEveryMessageThePortGot) {
+  SKIP_WHERE_THREADS_CANNOT_RUN_SIDE_BY_SIDE();  // the port sender is a thread
+  ASSERT_TRUE(Output().ChoosePort("Unit"));
+  ASSERT_TRUE(Output().SetBoth(true));
+  Resume();
+  ProcessBlock();
+  host.ClearRecords();
+  for (int i = 0; i < 22; ++i) host.Controller()->ControlChangeQueue().Push(0xB0, static_cast<std::uint8_t>(40 + i), 7);
+  ASSERT_TRUE(WaitFor([&] { return PortCount(*unit) >= 2; }));
+  host.Close();
+  EXPECT_EQ(PortCount(*unit), 22u);
+  EXPECT_EQ(HostControlChanges(), PortReceived(*unit));
+}

@@ -67,6 +67,35 @@ TEST_F(HostProgramTest, DemoPrintsTheUnitsBytesInOrder) {
   EXPECT_EQ(out.find("0x7f"), std::string::npos);  // no addresses in the output
 }
 
+// A project opening (a chunk restored before the first process call) and a change made while
+// suspended: what the plug-in hands over outside a process call comes again inside the next
+// process calls; the restored state whole and in table order.
+TEST_F(HostProgramTest, RestoreAndSuspendedChangesReachTheHostInsideProcessCalls) {
+  const std::string base = BuildFolder() + "/qmhost_restore_" + std::to_string(getpid());
+  const std::string script = base + ".hostscript", chunk = base + ".chunk";
+  std::ofstream(script) << "settext Drive 100\nsavechunk \"" + chunk + "\" bank\nsettext Drive 5\n"
+                           "loadchunk \"" + chunk + "\" bank\necho -- first process\nprocess 60\n"
+                           "settext Drive 7\necho -- second process\nprocess 4\n";
+  int status = -1;
+  const std::string out = RunCommand("'" + host + "' '" + plugin + "' '" + script + "' 2>&1", &status);
+  std::remove(script.c_str());
+  std::remove(chunk.c_str());
+  EXPECT_EQ(status, 0) << out;
+  const std::size_t first = out.find("-- first process");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_NE(out.find("B0 0E 64 (outside a process call)"), std::string::npos) << out;
+  // Inside the process calls, in table order: bypass, filter mode, drive, ..., the last row.
+  std::size_t at = first;
+  for (const char* expected : {": B0 1C 01\n", ": B0 1D 00\n", ": B0 0E 64\n", ": B0 0F 00\n", ": B0 26 00\n"}) {
+    const std::size_t found = out.find(expected, at);
+    ASSERT_NE(found, std::string::npos) << expected << "\n" << out;
+    at = found;
+  }
+  const std::size_t second = out.find("-- second process", at);
+  ASSERT_NE(second, std::string::npos) << out;
+  EXPECT_NE(out.find(": B0 0E 07\n", second), std::string::npos) << out;
+}
+
 TEST_F(HostProgramTest, BadLineStopsWithItsNumber) {
   const std::string script = ::testing::TempDir() + "qmhost_bad_" + std::to_string(getpid()) + ".hostscript";
   std::ofstream(script) << "# comment\nset Drive 0.5\nset Drive 2\nset Drive 1\n";

@@ -63,13 +63,21 @@ void HostSession::Open() {
   Dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
   Dispatch(effSetBlockSize, 0, 512);
   // Audio runs only inside a "process" command (Resume .. Suspend): between commands the
-  // plug-in is suspended, so it sends its MIDI at once and the output never depends on timing.
+  // plug-in is suspended, so it hands its MIDI over at once and the output never depends on
+  // timing. What it hands over then is marked: many hosts drop it, so the plug-in hands its CC
+  // messages over again inside the next process calls.
   std::fprintf(out_, "opened (44100 Hz, 512 frames)\n");
 }
 
-void HostSession::Resume() { Dispatch(effMainsChanged, 0, 1); }
+void HostSession::Resume() {
+  Dispatch(effMainsChanged, 0, 1);
+  processing_ = true;
+}
 
-void HostSession::Suspend() { Dispatch(effMainsChanged, 0, 0); }
+void HostSession::Suspend() {
+  processing_ = false;
+  Dispatch(effMainsChanged, 0, 0);
+}
 
 void HostSession::Close() {
   effect_->dispatcher(effect_, effClose, 0, 0, nullptr, 0.0f);
@@ -149,7 +157,8 @@ void HostSession::PrintEvents(const VstEvents* events) {
     if (!event) continue;
     if (event->type == kVstMidiType) {
       const unsigned char* bytes = reinterpret_cast<const unsigned char*>(reinterpret_cast<const VstMidiEvent*>(event)->midiData);
-      std::fprintf(out_, "  MIDI out: delta %d: %02X %02X %02X\n", event->deltaFrames, bytes[0], bytes[1], bytes[2]);
+      std::fprintf(out_, "  MIDI out: delta %d: %02X %02X %02X%s\n", event->deltaFrames, bytes[0], bytes[1], bytes[2],
+                   processing_ ? "" : " (outside a process call)");
     } else if (event->type == kVstSysExType) {
       const VstMidiSysexEvent* sysex = reinterpret_cast<const VstMidiSysexEvent*>(event);
       std::fprintf(out_, "  SysEx out: delta %d: %d bytes\n", event->deltaFrames, sysex->dumpBytes);

@@ -55,4 +55,5 @@ class HostSession {
   AEffect* effect_ = nullptr;
   std::atomic<int> requestedWidth_{0};
   std::atomic<int> requestedHeight_{0};
+  bool processing_ = false;  // between Resume and Suspend: MIDI handed over is inside process
 };

@@ -1,6 +1,7 @@
 #include "tools/hostcheck/CheckHost.h"
 
 #include <cstring>
+#include <thread>
 
 #include "tools/hostcheck/CheckList.h"
 
@@ -76,9 +77,18 @@ VstIntPtr VSTCALLBACK CheckHost::Callback(AEffect* effect, VstInt32 opcode, VstI
   return host ? host->Answer(opcode, index, value, ptr, opt) : 0;
 }
 
-VstIntPtr CheckHost::Answer(VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
+VstIntPtr CheckHost::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr, float opt) {
   if (closed_) ++callsAfterClose_;
   switch (opcode) {
+    case audioMasterAutomate:
+      if (answerAutomation && effect_) effect_->setParameter(effect_, index, opt);
+      return 0;
+    case audioMasterWantMidi:
+      if (holdProcess) {
+        processHeld = true;
+        while (holdProcess) std::this_thread::yield();
+      }
+      return 0;
     case audioMasterVersion:
       return kVstVersion;
     case audioMasterProcessEvents:

@@ -44,6 +44,16 @@ class CheckHost {
   void ClearMidi() { midiCount_ = 0; }
   long HostCallsAfterClose() const { return callsAfterClose_.load(); }
 
+  // Behaviours some hosts have, switched on by the checks that need them.
+  // audioMasterAutomate answered with setParameter on the same thread.
+  std::atomic<bool> answerAutomation{false};
+  // Process calls held inside their first host call (audioMasterWantMidi) while set;
+  // processHeld tells that one is held.
+  std::atomic<bool> holdProcess{false};
+  std::atomic<bool> processHeld{false};
+  // The instance was closed by an effClose the check made itself.
+  void ForgetClosedInstance() { closed_ = true; }
+
   static VstIntPtr VSTCALLBACK Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                         float opt);
 

@@ -73,3 +73,4 @@ void AddProcessChecks(CheckList& checks);
 void AddEventChecks(CheckList& checks);
 void AddAudioPathChecks(CheckList& checks);
 void AddThreadChecks(CheckList& checks);
+void AddDeliveryChecks(CheckList& checks);

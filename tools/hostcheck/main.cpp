@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
   AddEventChecks(checks);
   AddAudioPathChecks(checks);
   AddThreadChecks(checks);
+  AddDeliveryChecks(checks);
   if (list) {
     for (const Check& check : checks) std::printf("%s\n", check.name.c_str());
     return 0;
