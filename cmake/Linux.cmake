@@ -10,6 +10,8 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext)
 # WinMM's MIDI output functions go to the ALSA sequencer (mm_midi_out.cpp).
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+# File dialogs ask the desktop's portal on the D-Bus session bus first (file_chooser_portal.cpp).
+pkg_check_modules(DBUS REQUIRED IMPORTED_TARGET dbus-1)
 
 file(GLOB QMC_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp)
 # The layer is compiled once and linked two ways.
@@ -18,7 +20,7 @@ target_include_directories(qmc_platform_objects PUBLIC
   ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR})
 target_compile_options(qmc_platform_objects PRIVATE ${QMC_WARNINGS})
 target_link_libraries(qmc_platform_objects PUBLIC
-  PkgConfig::CAIRO PkgConfig::FONTCONFIG PkgConfig::FREETYPE PkgConfig::X11 PkgConfig::ALSA PNG::PNG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
+  PkgConfig::CAIRO PkgConfig::FONTCONFIG PkgConfig::FREETYPE PkgConfig::X11 PkgConfig::ALSA PkgConfig::DBUS PNG::PNG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
 # As a shared library, like the system DLLs it stands for: a host program, a module built on it
 # and the tests all talk to one instance of it (one window list, one clock, one set of hooks).
 add_library(qmc_platform SHARED)

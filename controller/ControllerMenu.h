@@ -28,9 +28,11 @@ struct ControllerMenu {
   // The items in popup order. A new item, toggle or submenu is one more row here and, when it
   // has a command, one more case in RunMenuCommand.
   static std::vector<IMainMenuItem> Items();
-  // The "MIDI Output" submenu for the current choice: "Through the host", each port, then
-  // "Both" (the chosen port and the host). Labels point into portNames, which must outlive
-  // the items.
-  static std::vector<IMainMenuItem> MidiOutputItems(const std::vector<std::string>& portNames, IMidiRoute route,
-                                                    const std::string& chosenPort);
+  // The "MIDI Output" submenu for the current choice: "Through the host", each port (or, with
+  // none, a greyed line that says why), then "Both" (the chosen port and the host), greyed
+  // while no port is chosen. Labels point into portNames, which must outlive the items.
+  static std::vector<IMainMenuItem> MidiOutputItems(const std::vector<std::string>& portNames, bool serviceAvailable,
+                                                    IMidiRoute route, const std::string& chosenPort);
+  static constexpr const char* kNoSequencerLine = "No MIDI ports: the ALSA sequencer is not available";
+  static constexpr const char* kNoPortsLine = "No MIDI output ports found";
 };

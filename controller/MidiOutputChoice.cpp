@@ -34,6 +34,8 @@ void MidiOutputChoice::LoadSettings(const std::string& folder) {
 
 std::vector<std::string> MidiOutputChoice::PortNames() { return ports_ ? ports_->Names() : std::vector<std::string>(); }
 
+bool MidiOutputChoice::PortServiceAvailable() { return ports_ && ports_->ServiceAvailable(); }
+
 void MidiOutputChoice::ChooseHost() {
   StopSender();
   current_.route = IMidiRoute::kHost;

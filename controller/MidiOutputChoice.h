@@ -46,6 +46,8 @@ class MidiOutputChoice {
 
   // The ports there are now, by name.
   std::vector<std::string> PortNames();
+  // False when the system has no MIDI service, so there can be no ports at all.
+  bool PortServiceAvailable();
   // Sends through the host only (closing any port) and remembers that.
   void ChooseHost();
   // Sends to the named port (with the host as well when "Both" is on) and remembers it.

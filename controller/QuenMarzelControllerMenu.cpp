@@ -55,7 +55,8 @@ std::vector<IMainMenuItem> ControllerMenu::Items() {
   };
 }
 
-std::vector<IMainMenuItem> ControllerMenu::MidiOutputItems(const std::vector<std::string>& portNames, IMidiRoute route,
+std::vector<IMainMenuItem> ControllerMenu::MidiOutputItems(const std::vector<std::string>& portNames,
+                                                           bool serviceAvailable, IMidiRoute route,
                                                            const std::string& chosenPort) {
   std::vector<IMainMenuItem> items;
   items.push_back({"Through the host", kMidiThroughHost, false, {}, route == IMidiRoute::kHost});
@@ -63,8 +64,13 @@ std::vector<IMainMenuItem> ControllerMenu::MidiOutputItems(const std::vector<std
     const bool chosen = route != IMidiRoute::kHost && portNames[i] == chosenPort;
     items.push_back({portNames[i].c_str(), kMidiPort + static_cast<int>(i), false, {}, chosen});
   }
+  // An empty list says why, so "no sequencer" and "nothing plugged in" look different.
+  if (portNames.empty())
+    items.push_back({serviceAvailable ? kNoPortsLine : kNoSequencerLine, IMainMenuItem::kNoCommand, false, {}, false, true});
   items.push_back(IMainMenuItem::Separator());
-  items.push_back({"Both", kMidiBoth, false, {}, route == IMidiRoute::kBoth});
+  // "Both" adds the host to a chosen port: with no port there is nothing to add to.
+  const bool noPortChosen = route == IMidiRoute::kHost;
+  items.push_back({"Both", kMidiBoth, false, {}, route == IMidiRoute::kBoth, noPortChosen});
   return items;
 }
 
@@ -74,7 +80,8 @@ void QuenMarzelController::OnMainMenuOpening(IBasicMainMenu& menu) {
   // A name that cannot be told apart from nothing is no choice.
   menuPortNames_.erase(std::remove(menuPortNames_.begin(), menuPortNames_.end(), std::string()), menuPortNames_.end());
   menu.SetSubmenu(ControllerMenu::kMidiOutput,
-                  ControllerMenu::MidiOutputItems(menuPortNames_, current.route, current.portName));
+                  ControllerMenu::MidiOutputItems(menuPortNames_, midiOutput_.PortServiceAvailable(), current.route,
+                                                  current.portName));
   menu.SetItemChecked(ControllerMenu::kFollowUnit, current.followUnit);
 }
 

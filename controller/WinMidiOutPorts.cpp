@@ -48,6 +48,15 @@ std::vector<std::string> WinMidiOutPorts::Names() {
   return names;
 }
 
+bool WinMidiOutPorts::ServiceAvailable() {
+#ifdef _WIN32
+  return true;  // Windows always has its MIDI service; only the ports can be missing
+#else
+  MIDIOUTCAPSW caps = {};
+  return midiOutGetDevCapsW(MIDI_MAPPER, &caps, sizeof(caps)) != MMSYSERR_NODRIVER;
+#endif
+}
+
 std::unique_ptr<IMidiPort> WinMidiOutPorts::Open(const std::string& name) {
   if (name.empty()) return nullptr;
   const UINT count = midiOutGetNumDevs();

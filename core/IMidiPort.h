@@ -19,6 +19,9 @@ class IMidiPortList {
   virtual ~IMidiPortList() = default;
   // The ports there are now, by name, in the system's order.
   virtual std::vector<std::string> Names() = 0;
+  // False when the system has no MIDI service at all (on Linux: no ALSA sequencer), so an
+  // empty list can be told apart from "nothing is plugged in".
+  virtual bool ServiceAvailable() { return true; }
   // Opens the first port with this name; null when there is none or it cannot be opened.
   virtual std::unique_ptr<IMidiPort> Open(const std::string& name) = 0;
 };

@@ -15,7 +15,7 @@ void AppendItems(IMenuList& menu, const std::vector<IMainMenuItem>& items) {
       menu.AppendSeparator();
       continue;
     }
-    IMenuEntry* entry = menu.Append(item.label, item.checked ? kMenuChecked : 0);
+    IMenuEntry* entry = menu.Append(item.label, (item.checked ? kMenuChecked : 0) | (item.greyed ? kMenuGreyed : 0));
     if (!item.submenu.empty()) {
       entry->submenu = std::make_unique<IMenuList>();
       AppendItems(*entry->submenu, item.submenu);

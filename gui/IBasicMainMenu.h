@@ -21,6 +21,7 @@ struct IMainMenuItem {
   bool toggles = false;             // carries a check mark, cleared at start, flipped when chosen
   std::vector<IMainMenuItem> submenu = {};  // not empty: the item opens these items instead
   bool checked = false;             // the check mark when the item is built
+  bool greyed = false;              // shown but cannot be chosen
 
   static IMainMenuItem Separator() { return IMainMenuItem{}; }
 };

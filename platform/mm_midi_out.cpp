@@ -4,6 +4,7 @@
 #include <alsa/asoundlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -56,13 +57,16 @@ std::mutex gMutex;
 std::vector<FakePort> gFakePorts;
 unsigned gFakeGeneration = 0;
 std::vector<Device> gDevices;
+std::atomic<int> gSequencerStandIn{QMC_SEQUENCER_AS_IS};
 
 const char kSequencerDevice[] = "/dev/snd/seq";
 
 void SilentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
-// Without the device the sequencer is absent: no ALSA call is made at all.
+// Without the device the sequencer is absent: no ALSA call is made at all. A test's stand-in
+// makes it absent, or present with no ports (then it is never opened either).
 snd_seq_t* OpenSequencer() {
+  if (gSequencerStandIn.load() != QMC_SEQUENCER_AS_IS) return nullptr;
   if (access(kSequencerDevice, R_OK | W_OK) != 0) return nullptr;
   snd_lib_error_set_handler(SilentAlsaErrors);
   snd_seq_t* sequencer = nullptr;
@@ -162,6 +166,21 @@ MMRESULT SendToSequencer(HMIDIOUT__* handle, DWORD message) {
   return snd_seq_event_output_direct(handle->sequencer, &event) < 0 ? MIDIERR_NODEVICE : MMSYSERR_NOERROR;
 }
 
+// The caps record of MIDI_MAPPER: the sequencer itself, or MMSYSERR_NODRIVER without one.
+MMRESULT DescribeSequencer(LPMIDIOUTCAPSW caps) {
+  bool present = gSequencerStandIn.load() == QMC_SEQUENCER_EMPTY;
+  if (snd_seq_t* sequencer = OpenSequencer()) {
+    snd_seq_close(sequencer);
+    present = true;
+  }
+  if (!present) return MMSYSERR_NODRIVER;
+  *caps = MIDIOUTCAPSW{};
+  caps->wTechnology = MOD_MIDIPORT;
+  caps->wChannelMask = 0xFFFF;
+  CopyPortName("ALSA sequencer", caps->szPname);
+  return MMSYSERR_NOERROR;
+}
+
 }  // namespace
 
 extern "C" {
@@ -187,6 +206,7 @@ UINT WINAPI midiOutGetNumDevs(void) {
 
 MMRESULT WINAPI midiOutGetDevCapsW(UINT_PTR deviceId, LPMIDIOUTCAPSW caps, UINT capsSize) {
   if (!caps || capsSize < sizeof(MIDIOUTCAPSW)) return MMSYSERR_INVALPARAM;
+  if (deviceId == static_cast<UINT_PTR>(MIDI_MAPPER)) return DescribeSequencer(caps);
   std::lock_guard<std::mutex> lock(gMutex);
   if (deviceId >= gDevices.size()) return MMSYSERR_BADDEVICEID;
   const Device& device = gDevices[deviceId];
@@ -293,7 +313,10 @@ int QmcLayerMidiPortOpenHandles(int port) {
   return fake ? fake->openHandles : 0;
 }
 
+void QmcLayerStandInForSequencer(int standIn) { gSequencerStandIn.store(standIn); }
+
 void QmcLayerResetMidiPorts(void) {
+  gSequencerStandIn.store(QMC_SEQUENCER_AS_IS);
   std::lock_guard<std::mutex> lock(gMutex);
   gFakePorts.clear();
   gDevices.clear();

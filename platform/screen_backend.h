@@ -8,6 +8,9 @@
 
 #include <windows.h>
 
+#include "platform/file_chooser.h"
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,5 +57,12 @@ int ScreenMessageBox(ScreenLoop& loop, const std::string& text, const std::strin
 // On the loop's thread, modal: runs a helper program and returns its standard output;
 // false when it cannot be started or does not end with status 0.
 bool ScreenRunHelper(ScreenLoop& loop, const std::vector<std::string>& arguments, std::string* output);
+// On the loop's thread, modal: the layer's own file dialog.
+FileChooserAnswer ScreenChooseFile(ScreenLoop& loop, const FileChooserRequest& request);
+// On the loop's thread, modal: waits while `pending` (called after each wake-up) says so,
+// waking for `fd` too; false when the loop stopped first.
+bool ScreenWaitWhile(ScreenLoop& loop, int fd, const std::function<bool()>& pending);
+// The X11 id of the loop's top window, for a dialog of another program to sit above it.
+unsigned long ScreenTopWindowId(const ScreenLoop& loop);
 
 }  // namespace qmcuser

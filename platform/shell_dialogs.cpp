@@ -1,12 +1,14 @@
 // Message boxes and common dialogs of the layer. Headless, nothing is shown: each call records
 // its settings and takes the next scripted answer (or its default: first button, or cancel).
 // On the thread of an editor shown on a screen, the user answers: message boxes are drawn
-// by the layer and file dialogs are zenity's; the calls are recorded all the same.
+// by the layer; a file dialog is the desktop's (through its portal), zenity's, kdialog's or,
+// without any of them, the layer's own. The calls are recorded all the same.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_chooser_portal.h"
 #include "platform/screen_backend.h"
 #include "shell_state.h"
 
@@ -56,7 +58,8 @@ std::string FilterBytes(const char* filter) {
   return bytes;
 }
 
-bool ProgramInstalled(const std::string& name) {
+// The full path of an executable on PATH; empty when there is none.
+std::string FindProgram(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::string folders = path != nullptr ? path : "/usr/bin:/bin";
   std::size_t start = 0;
@@ -64,45 +67,100 @@ bool ProgramInstalled(const std::string& name) {
     std::size_t end = folders.find(':', start);
     if (end == std::string::npos) end = folders.size();
     std::string candidate = folders.substr(start, end - start) + "/" + name;
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return true;
+    // Only absolute folders: a relative entry would depend on where the host was started.
+    if (end > start && folders[start] == '/' && access(candidate.c_str(), X_OK) == 0) return candidate;
     start = end + 1;
   }
-  return false;
+  return std::string();
 }
 
-// The file dialog on a screen: zenity's, started with the dialog's folder, file and first
-// pattern. Without zenity a message box says so and the dialog counts as cancelled.
-std::pair<bool, std::string> AskOnScreen(qmcuser::ScreenLoop& loop, LPOPENFILENAMEA settings, bool save) {
-  static const char kHelper[] = "zenity";
-  if (!ProgramInstalled(kHelper)) {
-    ShowMessageBox(nullptr, "A file dialog needs the program zenity, which is not installed.", "File dialog",
-                   MB_OK | MB_ICONWARNING);
-    return {false, std::string()};
-  }
-  std::vector<std::string> arguments = {kHelper, "--file-selection"};
-  if (save) arguments.push_back("--save"), arguments.push_back("--confirm-overwrite");
-  std::string start = settings->lpstrInitialDir ? settings->lpstrInitialDir : "";
-  if (!start.empty() && start.back() != '/') start += '/';
-  start += std::string(settings->lpstrFile, strnlen(settings->lpstrFile, settings->nMaxFile));
-  if (!start.empty()) arguments.push_back("--filename=" + start);
+// What the caller's settings ask for, in the layer's own terms.
+qmcuser::FileChooserRequest RequestOf(LPOPENFILENAMEA settings, bool save) {
+  qmcuser::FileChooserRequest request;
+  request.save = save;
+  request.title = settings->lpstrTitle ? settings->lpstrTitle : (save ? "Save" : "Open");
+  request.folder = settings->lpstrInitialDir ? settings->lpstrInitialDir : "";
+  request.fileName = std::string(settings->lpstrFile, strnlen(settings->lpstrFile, settings->nMaxFile));
+  request.defaultExtension = settings->lpstrDefExt ? settings->lpstrDefExt : "";
+  request.confirmOverwrite = save && (settings->Flags & OFN_OVERWRITEPROMPT) != 0;
+  // The filter's first pair: its description, then its patterns separated by ';'.
   if (settings->lpstrFilter != nullptr && settings->lpstrFilter[0] != '\0') {
-    std::string patterns = settings->lpstrFilter;  // the description; the pattern follows it
-    const char* pattern = settings->lpstrFilter + patterns.size() + 1;
-    std::string list = pattern;
-    for (char& c : list)
-      if (c == ';') c = ' ';
-    if (!list.empty()) arguments.push_back("--file-filter=" + patterns + " | " + list);
+    request.filterName = settings->lpstrFilter;
+    std::string list = settings->lpstrFilter + request.filterName.size() + 1;
+    std::size_t begin = 0;
+    while (begin < list.size()) {
+      std::size_t end = list.find(';', begin);
+      if (end == std::string::npos) end = list.size();
+      std::string pattern = list.substr(begin, end - begin);
+      if (!pattern.empty() && pattern != "*.*") request.patterns.push_back(pattern);
+      begin = end + 1;
+    }
   }
+  return request;
+}
+
+// Where a helper starts: the folder and proposed name as one absolute path, so nothing the
+// caller passed can read as one of the helper's options.
+std::string StartPath(const qmcuser::FileChooserRequest& request) {
+  std::string start = request.folder;
+  if (start.empty() || start[0] != '/') {
+    char here[4096];
+    std::string base = getcwd(here, sizeof here) != nullptr ? here : "/";
+    start = start.empty() ? base : base + "/" + start;
+  }
+  if (start.back() != '/') start += '/';
+  if (!request.fileName.empty() && request.fileName[0] == '/') return request.fileName;
+  return start + request.fileName;
+}
+
+std::string JoinedPatterns(const qmcuser::FileChooserRequest& request) {
+  std::string joined;
+  for (const std::string& pattern : request.patterns) joined += (joined.empty() ? "" : " ") + pattern;
+  return joined;
+}
+
+std::vector<std::string> ZenityArguments(const std::string& program, const qmcuser::FileChooserRequest& request) {
+  std::vector<std::string> arguments = {program, "--file-selection", "--title=" + request.title};
+  if (request.save) arguments.push_back("--save");
+  if (request.confirmOverwrite) arguments.push_back("--confirm-overwrite");
+  arguments.push_back("--filename=" + StartPath(request));
+  if (!request.patterns.empty()) arguments.push_back("--file-filter=" + request.filterName + " | " + JoinedPatterns(request));
+  return arguments;
+}
+
+std::vector<std::string> KdialogArguments(const std::string& program, const qmcuser::FileChooserRequest& request) {
+  std::vector<std::string> arguments = {program, "--title", request.title,
+                                        request.save ? "--getsavefilename" : "--getopenfilename", StartPath(request)};
+  if (!request.patterns.empty()) arguments.push_back(JoinedPatterns(request) + "|" + request.filterName);
+  return arguments;
+}
+
+// A helper's answer: its first line, when that is an absolute path.
+qmcuser::FileChooserAnswer HelperAnswer(qmcuser::ScreenLoop& loop, const std::vector<std::string>& arguments,
+                                        const qmcuser::FileChooserRequest& request) {
   std::string chosen;
-  if (!qmcuser::ScreenRunHelper(loop, arguments, &chosen)) return {false, std::string()};
-  while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r')) chosen.pop_back();
-  if (chosen.empty()) return {false, std::string()};
-  std::size_t slash = chosen.find_last_of('/');
-  std::size_t dot = chosen.find_last_of('.');
-  bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  if (save && !hasExtension && settings->lpstrDefExt != nullptr && settings->lpstrDefExt[0] != '\0')
-    chosen += std::string(".") + settings->lpstrDefExt;
-  return {true, chosen};
+  if (!qmcuser::ScreenRunHelper(loop, arguments, &chosen)) return qmcuser::FileChooserAnswer::Cancelled();
+  chosen = chosen.substr(0, chosen.find_first_of("\r\n"));
+  if (chosen.empty() || chosen[0] != '/') return qmcuser::FileChooserAnswer::Cancelled();
+  return qmcuser::FileChooserAnswer::Chosen(qmcuser::WithDefaultExtension(chosen, request));
+}
+
+// The file dialog on a screen, the first way that works: the desktop's portal, zenity,
+// kdialog, then the layer's own dialog, which is always there.
+std::pair<bool, std::string> AskOnScreen(qmcuser::ScreenLoop& loop, LPOPENFILENAMEA settings, bool save) {
+  const qmcuser::FileChooserRequest request = RequestOf(settings, save);
+  qmcuser::FileChooserAnswer answer = qmcuser::PortalChooseFile(loop, request);
+  if (answer.outcome == qmcuser::FileChooserAnswer::Outcome::kUnavailable) {
+    if (std::string zenity = FindProgram("zenity"); !zenity.empty()) {
+      answer = HelperAnswer(loop, ZenityArguments(zenity, request), request);
+    } else if (std::string kdialog = FindProgram("kdialog"); !kdialog.empty()) {
+      answer = HelperAnswer(loop, KdialogArguments(kdialog, request), request);
+    } else {
+      answer = qmcuser::ScreenChooseFile(loop, request);
+    }
+  }
+  if (answer.outcome != qmcuser::FileChooserAnswer::Outcome::kChosen) return {false, std::string()};
+  return {true, answer.path};
 }
 
 BOOL RunFileDialog(LPOPENFILENAMEA settings, bool save) {

@@ -7,6 +7,7 @@
 // are X windows drawn with the layer's own GDI; helper programs (file dialogs) run modally.
 #include "platform/screen_backend.h"
 
+#include "platform/file_dialog_model.h"
 #include "platform/kernel_sync.h"
 #include "platform/user_state.h"
 
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -279,6 +281,9 @@ class ScreenLoop : public std::enable_shared_from_this<ScreenLoop> {
   int RunMenu(HMENU menu, int x, int y);
   int ShowBox(const std::string& text, const std::string& caption, UINT type);
   bool RunHelper(const std::vector<std::string>& arguments, std::string* output);
+  FileChooserAnswer ChooseFile(const FileChooserRequest& request);
+  bool WaitWhile(int fd, const std::function<bool()>& pending);
+  unsigned long TopWindowId() const { return topXid_; }
 
   POINT parentOrigin = {0, 0};  // layer lock
 
@@ -300,6 +305,9 @@ class ScreenLoop : public std::enable_shared_from_this<ScreenLoop> {
   // critical sections; screen exposures of the loop's windows are answered meanwhile.
   bool WaitModal(int extraFd, int timeoutMs);
   void AnswerExposure(const XEvent& event);
+  // A centred top-level window of fixed size for a modal box; 0 once the loop is shut.
+  ::Window OpenModalWindow(int width, int height, const std::string& caption, long events);
+  void CloseModalWindow(::Window window);
   void PutCanvas(::Window xid, Canvas& canvas);
   bool EnsureImage(int width, int height);
   void DropImage();
@@ -1059,26 +1067,8 @@ int ScreenLoop::ShowBox(const std::string& text, const std::string& caption, UIN
     button.place = {left, height - kMargin - kButtonHeight, left + kButtonWidth, height - kMargin};
     left += kButtonWidth + 8;
   }
-  ::Window box;
-  {
-    std::lock_guard<std::mutex> lockX(xlock_);
-    if (shut_) return DismissAnswer(buttons);
-    int x = (DisplayWidth(display_, screen_) - width) / 2, y = (DisplayHeight(display_, screen_) - height) / 2;
-    XSetWindowAttributes attributes = {};
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask;
-    box = XCreateWindow(display_, RootWindow(display_, screen_), x, y, width, height, 0, CopyFromParent, InputOutput,
-                        CopyFromParent, CWEventMask, &attributes);
-    XStoreName(display_, box, caption.c_str());
-    XSetWMProtocols(display_, box, &deleteWindow_, 1);
-    XSizeHints hints = {};
-    hints.flags = PMinSize | PMaxSize | PPosition;
-    hints.x = x, hints.y = y;
-    hints.min_width = hints.max_width = width;
-    hints.min_height = hints.max_height = height;
-    XSetWMNormalHints(display_, box, &hints);
-    XMapRaised(display_, box);
-    XFlush(display_);
-  }
+  const ::Window box = OpenModalWindow(width, height, caption, ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask);
+  if (box == 0) return DismissAnswer(buttons);
   auto draw = [&] {
     Canvas canvas(width, height);
     for (size_t i = 0; i < lines.size(); ++i)
@@ -1116,15 +1106,212 @@ int ScreenLoop::ShowBox(const std::string& text, const std::string& caption, UIN
     }
   }
   if (answer == 0) answer = DismissAnswer(buttons);
-  {
-    std::lock_guard<std::mutex> lockX(xlock_);
-    if (!shut_) {
-      XDestroyWindow(display_, box);
-      XFlush(display_);
-    }
-  }
+  CloseModalWindow(box);
   qmckernel::RetakeHeld(held);
   return answer;
+}
+
+::Window ScreenLoop::OpenModalWindow(int width, int height, const std::string& caption, long events) {
+  std::lock_guard<std::mutex> lockX(xlock_);
+  if (shut_) return 0;
+  int x = (DisplayWidth(display_, screen_) - width) / 2, y = (DisplayHeight(display_, screen_) - height) / 2;
+  XSetWindowAttributes attributes = {};
+  attributes.event_mask = events;
+  ::Window window = XCreateWindow(display_, RootWindow(display_, screen_), x, y, width, height, 0, CopyFromParent,
+                                  InputOutput, CopyFromParent, CWEventMask, &attributes);
+  XStoreName(display_, window, caption.c_str());
+  XSetWMProtocols(display_, window, &deleteWindow_, 1);
+  XSizeHints hints = {};
+  hints.flags = PMinSize | PMaxSize | PPosition;
+  hints.x = x, hints.y = y;
+  hints.min_width = hints.max_width = width;
+  hints.min_height = hints.max_height = height;
+  XSetWMNormalHints(display_, window, &hints);
+  XMapRaised(display_, window);
+  XFlush(display_);
+  return window;
+}
+
+void ScreenLoop::CloseModalWindow(::Window window) {
+  std::lock_guard<std::mutex> lockX(xlock_);
+  if (shut_) return;
+  XDestroyWindow(display_, window);
+  XFlush(display_);
+}
+
+namespace {
+
+// The file dialog's layout, in pixels.
+constexpr int kFileBoxWidth = 560, kFileBoxHeight = 440, kFileMargin = 12, kFileRow = 20, kFileRows = 15;
+constexpr int kFileListTop = 40, kFileListBottom = kFileListTop + kFileRows * kFileRow;
+constexpr int kFileProblemTop = kFileListBottom + 4, kFileNameTop = kFileProblemTop + 24, kFileFieldHeight = 24;
+constexpr int kFileButtonTop = kFileNameTop + kFileFieldHeight + 12, kFileButtonWidth = 84, kFileButtonHeight = 26;
+constexpr int kFileDoubleClickMs = 400;
+
+RECT FileButton(int fromRight) {
+  const int right = kFileBoxWidth - kFileMargin - fromRight * (kFileButtonWidth + 8);
+  return {right - kFileButtonWidth, kFileButtonTop, right, kFileButtonTop + kFileButtonHeight};
+}
+
+bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+}  // namespace
+
+// The layer's own file dialog: the folder's sub-folders and matching files, a name field and
+// two buttons. A click on a folder enters it, on a file takes its name; Enter (or the button)
+// answers with the named file; Escape, Cancel or closing the window cancels.
+FileChooserAnswer ScreenLoop::ChooseFile(const FileChooserRequest& request) {
+  FileDialogModel model(request);
+  const std::string action = request.save ? "Save" : "Open";
+  const RECT accept = FileButton(1), cancel = FileButton(0);
+  const ::Window box = OpenModalWindow(kFileBoxWidth, kFileBoxHeight, request.title.empty() ? action : request.title,
+                                       ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask);
+  if (box == 0) return FileChooserAnswer::Cancelled();
+  {
+    // Typing goes to the name field from the start, as in any dialog that just opened (with a
+    // window manager the window may not be shown yet: then the first exposure does it).
+    std::lock_guard<std::mutex> lockX(xlock_);
+    XSetInputFocus(display_, box, RevertToParent, CurrentTime);
+    XSync(display_, False);
+    TakeError(display_);  // a window not shown yet refuses the focus; that is no fault
+  }
+  int top = 0;  // the first line shown
+  auto keepSelectionShown = [&] {
+    const int selected = model.Selected();
+    if (selected >= 0 && selected < top) top = selected;
+    if (selected >= top + kFileRows) top = selected - kFileRows + 1;
+    top = std::max(0, std::min(top, static_cast<int>(model.Entries().size()) - kFileRows));
+  };
+  auto draw = [&] {
+    Canvas canvas(kFileBoxWidth, kFileBoxHeight);
+    canvas.Text("Folder: " + model.Folder(), {kFileMargin, 8, kFileBoxWidth - kFileMargin, 32}, 0xFF000000u, DT_LEFT);
+    canvas.Fill(kFileMargin, kFileListTop, kFileBoxWidth - kFileMargin, kFileListBottom, 0xFF808080u);
+    canvas.Fill(kFileMargin + 1, kFileListTop + 1, kFileBoxWidth - kFileMargin - 1, kFileListBottom - 1, 0xFFFFFFFFu);
+    const std::vector<FileDialogModel::Entry>& entries = model.Entries();
+    for (int row = 0; row < kFileRows && top + row < static_cast<int>(entries.size()); ++row) {
+      const int index = top + row;
+      const FileDialogModel::Entry& entry = entries[static_cast<std::size_t>(index)];
+      const int y = kFileListTop + row * kFileRow;
+      DWORD colour = 0xFF000000u;
+      if (index == model.Selected()) {
+        canvas.Fill(kFileMargin + 2, y + 1, kFileBoxWidth - kFileMargin - 2, y + kFileRow - 1, 0xFF3070D0u);
+        colour = 0xFFFFFFFFu;
+      }
+      const std::string shown = entry.name == ".." ? "\u25B4 .. (folder above)" : entry.folder ? entry.name + "/" : entry.name;
+      canvas.Text(shown, {kFileMargin + 8, y, kFileBoxWidth - kFileMargin - 8, y + kFileRow}, colour, DT_LEFT);
+    }
+    canvas.Text(model.Problem(), {kFileMargin, kFileProblemTop, kFileBoxWidth - kFileMargin, kFileProblemTop + 20},
+                0xFFB00000u, DT_LEFT);
+    canvas.Text("Name:", {kFileMargin, kFileNameTop, kFileMargin + 56, kFileNameTop + kFileFieldHeight}, 0xFF000000u,
+                DT_LEFT);
+    const RECT field = {kFileMargin + 60, kFileNameTop, kFileBoxWidth - kFileMargin, kFileNameTop + kFileFieldHeight};
+    canvas.Fill(field.left, field.top, field.right, field.bottom, 0xFF707070u);
+    canvas.Fill(field.left + 1, field.top + 1, field.right - 1, field.bottom - 1, 0xFFFFFFFFu);
+    canvas.Text(model.Name() + "|", {field.left + 6, field.top, field.right - 6, field.bottom}, 0xFF000000u, DT_LEFT);
+    for (const auto& button : {std::make_pair(accept, action), std::make_pair(cancel, std::string("Cancel"))}) {
+      const RECT& r = button.first;
+      canvas.Fill(r.left, r.top, r.right, r.bottom, 0xFF707070u);
+      canvas.Fill(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, 0xFFE4E4E4u);
+      canvas.Text(button.second, r, 0xFF000000u, DT_CENTER);
+    }
+    PutCanvas(box, canvas);
+  };
+  // A file that is there already is replaced only when the user says so.
+  auto confirmed = [&] {
+    if (!request.confirmOverwrite || access(model.Chosen().c_str(), F_OK) != 0) return true;
+    const std::string name = model.Chosen().substr(model.Chosen().find_last_of('/') + 1);
+    const bool replace = ShowBox("\"" + name + "\" already exists.\n\nReplace it?", action, MB_YESNO | MB_ICONWARNING) == IDYES;
+    draw();
+    return replace;
+  };
+  std::vector<qmckernel::HeldSection> held = qmckernel::LeaveAllHeld();
+  FileChooserAnswer answer = FileChooserAnswer::Cancelled();
+  bool done = false;
+  Time lastClick = 0;
+  int lastClickIndex = -1;
+  bool focused = false;
+  auto tryAccept = [&] {
+    if (model.Accept() == FileDialogModel::Step::kAccept && confirmed()) {
+      answer = FileChooserAnswer::Chosen(model.Chosen());
+      done = true;
+    }
+    keepSelectionShown();
+  };
+  while (!done && !stop_) {
+    WaitModal(-1, 100);
+    for (XEvent& event : TakeEvents()) {
+      if (event.xany.window != box) {
+        if (event.type == Expose) AnswerExposure(event);
+        continue;
+      }
+      if (event.type == Expose && !focused) {
+        std::lock_guard<std::mutex> lockX(xlock_);
+        if (!shut_) XSetInputFocus(display_, box, RevertToParent, CurrentTime), XSync(display_, False), TakeError(display_);
+        focused = true;
+      }
+      if (event.type == ButtonPress && (event.xbutton.button == Button4 || event.xbutton.button == Button5)) {
+        top += event.xbutton.button == Button4 ? -3 : 3;
+        top = std::max(0, std::min(top, static_cast<int>(model.Entries().size()) - kFileRows));
+      } else if (event.type == ButtonRelease && event.xbutton.button == Button1) {
+        const int x = event.xbutton.x, y = event.xbutton.y;
+        if (Inside(accept, x, y)) {
+          tryAccept();
+        } else if (Inside(cancel, x, y)) {
+          done = true;
+        } else if (x >= kFileMargin && x < kFileBoxWidth - kFileMargin && y >= kFileListTop && y < kFileListBottom) {
+          const int index = top + (y - kFileListTop) / kFileRow;
+          const bool twice = index == lastClickIndex && event.xbutton.time - lastClick < kFileDoubleClickMs;
+          lastClick = event.xbutton.time, lastClickIndex = index;
+          const bool wasFile = index < static_cast<int>(model.Entries().size()) &&
+                               !model.Entries()[static_cast<std::size_t>(index)].folder;
+          model.Pick(index);
+          if (!wasFile) top = 0, lastClickIndex = -1;  // a new folder
+          if (wasFile && twice) tryAccept();
+        }
+      } else if (event.type == KeyPress) {
+        char text[16] = {};
+        KeySym symbol = 0;
+        const int length = XLookupString(&event.xkey, text, sizeof text - 1, &symbol, nullptr);
+        if (symbol == XK_Return || symbol == XK_KP_Enter) {
+          tryAccept();
+        } else if (symbol == XK_Escape) {
+          done = true;
+        } else if (symbol == XK_BackSpace) {
+          model.Erase();
+        } else if (symbol == XK_Up || symbol == XK_Down) {
+          model.Move(symbol == XK_Down ? 1 : -1);
+          keepSelectionShown();
+        } else if (length > 0) {
+          model.Type(std::string(text, static_cast<std::size_t>(length)));
+        }
+      } else if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_) {
+        done = true;
+      }
+      if (done) break;
+      if (event.type != Expose || event.xexpose.count == 0) draw();
+    }
+  }
+  CloseModalWindow(box);
+  qmckernel::RetakeHeld(held);
+  return answer;
+}
+
+// Waits, answering the screen meanwhile, while `pending` says so after each look at `fd`.
+// False when the loop is told to stop first.
+bool ScreenLoop::WaitWhile(int fd, const std::function<bool()>& pending) {
+  std::vector<qmckernel::HeldSection> held = qmckernel::LeaveAllHeld();
+  bool ended = false;
+  while (!stop_) {
+    if (!pending()) {
+      ended = true;
+      break;
+    }
+    WaitModal(fd, 100);
+    for (XEvent& event : TakeEvents())
+      if (event.type == Expose) AnswerExposure(event);
+  }
+  qmckernel::RetakeHeld(held);
+  return ended;
 }
 
 bool ScreenLoop::RunHelper(const std::vector<std::string>& arguments, std::string* output) {
@@ -1201,5 +1388,12 @@ int ScreenMessageBox(ScreenLoop& loop, const std::string& text, const std::strin
 bool ScreenRunHelper(ScreenLoop& loop, const std::vector<std::string>& arguments, std::string* output) {
   return loop.RunHelper(arguments, output);
 }
+FileChooserAnswer ScreenChooseFile(ScreenLoop& loop, const FileChooserRequest& request) {
+  return loop.ChooseFile(request);
+}
+bool ScreenWaitWhile(ScreenLoop& loop, int fd, const std::function<bool()>& pending) {
+  return loop.WaitWhile(fd, pending);
+}
+unsigned long ScreenTopWindowId(const ScreenLoop& loop) { return loop.TopWindowId(); }
 
 }  // namespace qmcuser

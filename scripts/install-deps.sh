@@ -6,13 +6,17 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
           libpng-dev zlib1g-dev libcairo2-dev libfontconfig-dev libfreetype-dev
           fontconfig fonts-dejavu-core python3 python3-mido clang libclang-rt-14-dev
           libx11-dev libxext-dev libxtst-dev libasound2-dev xvfb xauth
+          libdbus-1-dev dbus-daemon
           ardour)  # the real DAW of the Ardour tests (its VST2 scanner and Lua session tool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
+  echo "install-deps: installing ${#missing[@]} package(s): ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+else
+  echo "install-deps: every package is installed"
 fi

@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
-# The main job: build the plug-in and the host program, then drive the plug-in with the demo script.
+# The main job: build the plug-in, the host program and qmctl, then drive the plug-in with the
+# demo script. The stages and the build's progress go to stderr, so standard output is the
+# demo's own output and nothing else.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMC_TESTS=OFF -DQMC_BENCH=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target QuenMarzelController qmhost >/dev/null
+step() { echo "== $*" >&2; }
+
+step "Installing the packages the build needs (apt-get; only missing ones)"
+bash scripts/install-deps.sh >&2
+
+step "Configuring the build in build/"
+mkdir -p build
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMC_TESTS=OFF -DQMC_BENCH=OFF >build/configure.log 2>&1 ||
+  { cat build/configure.log >&2; exit 1; }
+
+step "Building the plug-in (build/QuenMarzelController.so), qmhost and qmctl"
+cmake --build build -j"$(nproc)" --target QuenMarzelController qmhost qmctl >&2
+
+step "Running the demo: qmhost drives the plug-in and prints every CC message"
 ./build/qmhost build/QuenMarzelController.so scripts/demo.hostscript

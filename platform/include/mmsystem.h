@@ -24,6 +24,7 @@ typedef HMIDIOUT* LPHMIDIOUT;
 #define MIDIERR_NODEVICE 68
 
 #define CALLBACK_NULL 0x00000000L
+#define MIDI_MAPPER ((UINT)-1)
 #define MAXPNAMELEN 32
 #define MOD_MIDIPORT 1
 
@@ -43,7 +44,8 @@ typedef struct tagMIDIOUTCAPSW {
 // sequencer lists them when midiOutGetNumDevs is called. No sequencer device: no ports.
 UINT WINAPI midiOutGetNumDevs(void);
 // The port's name ("client:port" names as the sequencer gives them), cut to MAXPNAMELEN - 1
-// characters and always terminated.
+// characters and always terminated. MIDI_MAPPER stands for the sequencer itself: without
+// one it answers MMSYSERR_NODRIVER.
 MMRESULT WINAPI midiOutGetDevCapsW(UINT_PTR deviceId, LPMIDIOUTCAPSW caps, UINT capsSize);
 // Only CALLBACK_NULL is supported.
 MMRESULT WINAPI midiOutOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance, DWORD flags);

@@ -208,8 +208,14 @@ QMC_LAYER_API void QmcLayerRemoveMidiPort(int port);
 QMC_LAYER_API int QmcLayerMidiPortReceived(int port, QmcMidiPortMessage* messages, int capacity);
 // Handles to the port that are open now.
 QMC_LAYER_API int QmcLayerMidiPortOpenHandles(int port);
-// Forgets every fake port and what it received (open handles then fail their sends).
+// Forgets every fake port and what it received (open handles then fail their sends), and
+// puts the sequencer back as it is.
 QMC_LAYER_API void QmcLayerResetMidiPorts(void);
+// What the sequencer looks like to the plug-in, whatever the machine has: as it is, absent
+// (as without /dev/snd/seq), or present with no ports of its own. Fake ports are listed in
+// every case.
+enum { QMC_SEQUENCER_AS_IS = 0, QMC_SEQUENCER_ABSENT = 1, QMC_SEQUENCER_EMPTY = 2 };
+QMC_LAYER_API void QmcLayerStandInForSequencer(int standIn);
 
 #ifdef __cplusplus
 }

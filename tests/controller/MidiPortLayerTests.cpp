@@ -196,3 +196,38 @@ TEST_F(MidiPortLayerTest, FollowTheUnitIsAToggleWithACheckMarkAndIsRemembered) {
   session.ChooseMenuCommand(ControllerMenu::kFollowUnit);
   EXPECT_FALSE(session.Controller()->MidiOutput().FollowUnit());
 }
+
+// With nothing to list, the submenu says why instead of showing an empty list; "Both" stays
+// greyed until a port is chosen.
+TEST_F(MidiPortLayerTest, AnEmptyPortListSaysWhyAndBothWaitsForAPort) {
+  struct Case {
+    int standIn;
+    const char* line;
+  };
+  const Case cases[] = {
+      {QMC_SEQUENCER_ABSENT, "  No MIDI ports: the ALSA sequencer is not available [grayed]"},
+      {QMC_SEQUENCER_EMPTY, "  No MIDI output ports found [grayed]"},
+  };
+  for (const Case& c : cases) {
+    QmcLayerResetMidiPorts();
+    QmcLayerStandInForSequencer(c.standIn);
+    EditorSession session;
+    session.ChooseMenuItem(-1);
+    const std::string popup = PopupText();
+    EXPECT_NE(popup.find(c.line), std::string::npos) << popup;
+    EXPECT_NE(popup.find("  Both [grayed]"), std::string::npos) << popup;
+    // Choosing it all the same changes nothing.
+    session.ChooseMenuItem(BothId(1));  // the explanatory line stands where a port would
+    EXPECT_EQ(session.Controller()->MidiRoute(), IMidiRoute::kHost);
+  }
+  // A port listed: no explanation, and "Both" can be chosen once the port is.
+  QmcLayerStandInForSequencer(QMC_SEQUENCER_ABSENT);
+  QmcLayerAddMidiPort("QM Unit");
+  EditorSession session;
+  session.ChooseMenuItem(-1);
+  EXPECT_EQ(PopupText().find("No MIDI"), std::string::npos) << PopupText();
+  EXPECT_NE(PopupText().find("  Both [grayed]"), std::string::npos) << PopupText();
+  session.ChooseMenuItem(PortId(0));
+  session.ChooseMenuItem(-1);
+  EXPECT_NE(PopupText().find("  Both #" + std::to_string(BothId(1))), std::string::npos) << PopupText();
+}

@@ -163,15 +163,18 @@ TEST_F(EditorWindow, WheelStepsTheParameterUnderThePointer) {
 }
 
 TEST_F(EditorWindow, MainMenuButtonShowsItsItemsBelowItself) {
+  QmcLayerStandInForSequencer(QMC_SEQUENCER_ABSENT);  // whatever this machine has
   OpenEditor();
   Click(10, 10);
+  QmcLayerStandInForSequencer(QMC_SEQUENCER_AS_IS);
   EXPECT_EQ(QmcLayerPopupCount(), 1);
-  char menu[512];
+  char menu[1024];
   QmcLayerLastPopupMenu(menu, sizeof menu);
   EXPECT_STREQ(menu,
                "Always on top #0\n-\nInit Controller State #2\nLoad Controller State #3\n"
                "Save Controller State #4\n-\nTransmit Controller State #6\n-\n&Preferences... #8\n"
-               "&Quit #9\n-\n&About #11\n-\n> MIDI Output\n  Through the host [checked] #15\n  -\n  Both #17\n"
+               "&Quit #9\n-\n&About #11\n-\n> MIDI Output\n  Through the host [checked] #15\n"
+               "  No MIDI ports: the ALSA sequencer is not available [grayed] #16\n  -\n  Both [grayed] #18\n"
                "Follow the Unit #14\n");
   POINT corner = {3, 20};
   ClientToScreen(window_, &corner);

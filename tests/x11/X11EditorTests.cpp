@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -29,6 +30,7 @@
 #include "gui/win/IGraphicsWin.h"
 #include "qmc_layer.h"
 #include "support/FakeHost.h"
+#include "FakePortal.h"
 
 namespace {
 
@@ -118,12 +120,27 @@ class X11Editor : public ::testing::Test {
     std::filesystem::create_directories(settings_);
     setenv("XDG_DATA_HOME", settings_.c_str(), 1);
     if (const char* path = std::getenv("PATH")) path_ = path;
+    // File dialogs: no desktop portal unless a test brings its fake one, and the dialogs open
+    // in the test's folder.
+    for (const char* name : kDialogVariables) {
+      const char* value = std::getenv(name);
+      savedVariables_.push_back(value != nullptr ? std::make_pair(true, std::string(value)) : std::make_pair(false, std::string()));
+    }
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("XDG_DESKTOP_DIR", settings_.c_str(), 1);
     PointerTo(0, 0);  // nothing hovered
     first_.Start(display_, kFrameX, kFrameY);
   }
 
   void TearDown() override {
     setenv("PATH", path_.c_str(), 1);
+    for (std::size_t i = 0; i < savedVariables_.size(); ++i) {
+      if (savedVariables_[i].first)
+        setenv(kDialogVariables[i], savedVariables_[i].second.c_str(), 1);
+      else
+        unsetenv(kDialogVariables[i]);
+    }
     // The next test (or the next --gtest_repeat round) starts from the suite's own folder.
     if (dataHome_.empty())
       unsetenv("XDG_DATA_HOME");
@@ -174,8 +191,8 @@ class X11Editor : public ::testing::Test {
   }
 
   // Clicks the "Main Menu" button of the first editor; its popup window, or 0 when none came.
-  Window OpenMainMenu() {
-    PointerToEditor(20, 10);
+  Window OpenMainMenu(int x = 20) {
+    PointerToEditor(x, 10);
     Settle();
     Button(true);
     Settle();
@@ -223,6 +240,29 @@ class X11Editor : public ::testing::Test {
     return found;
   }
 
+  // Types plain text: lower-case letters, digits, '.', '-' and ' '.
+  void Type(const std::string& text) {
+    for (char c : text) Key(c == '.' ? XK_period : c == '-' ? XK_minus : c == ' ' ? XK_space : static_cast<KeySym>(c));
+  }
+  // Runs "Load Controller State" (3 down) or "Save Controller State" (4 down) from the menu.
+  // Each click lands 10 pixels beside the last, so two quick ones never make a double click.
+  void ChooseStateCommand(bool save) {
+    menuClicks_ = (menuClicks_ + 1) % 2;
+    ASSERT_NE(OpenMainMenu(20 + 10 * menuClicks_), 0u) << "no menu window";
+    for (int i = 0; i < (save ? 4 : 3); ++i) Key(XK_Down);
+    Key(XK_Return);
+  }
+  std::string Drive() {
+    return first_.Locked([&] { return first_.host.ParamDisplay(kDriveParam); });
+  }
+  void SetDrive(float value) {
+    first_.Locked([&] { first_.host.SetParameter(kDriveParam, value); return 0; });
+  }
+  bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+  static constexpr const char* kDialogVariables[] = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_DESKTOP_DIR"};
+  std::vector<std::pair<bool, std::string>> savedVariables_;
+  int menuClicks_ = 0;
   Display* display_ = nullptr;
   std::string settings_;
   std::string path_;
@@ -441,21 +481,120 @@ TEST_F(X11Editor, TheMidiOutputSubmenuOpensAndChoosesAPort) {
   QmcLayerResetMidiPorts();
 }
 
-TEST_F(X11Editor, AFileDialogWithoutZenitySaysSoAndLoadsNothing) {
-  setenv("PATH", settings_.c_str(), 1);  // a folder without zenity
+// With no portal, zenity or kdialog, the layer's own dialog saves and loads: a typed name
+// is saved with the extension added; Up picks the last line, the saved file, as files that do
+// not match the pattern are not listed.
+TEST_F(X11Editor, TheOwnFileDialogSavesAndLoadsTheStateBack) {
+  setenv("PATH", settings_.c_str(), 1);  // a folder with no dialog program in it
+  std::ofstream(settings_ + "/zz-notes.txt") << "not a state\n";
+  SetDrive(1.0f);
   ASSERT_TRUE(first_.OpenEditor());
   Settle();
-  const int boxesBefore = QmcLayerMessageBoxCount(), dialogsBefore = QmcLayerFileDialogCount();
-  ASSERT_NE(OpenMainMenu(), 0u) << "no menu window";
-  for (int i = 0; i < 3; ++i) Key(XK_Down);  // Always on top, Init, Load
+  const std::string driveSaved = Drive();
+  const int dialogsBefore = QmcLayerFileDialogCount();
+  ChooseStateCommand(true);
+  ASSERT_TRUE(WaitFor([&] { return NewestForeignTopLevel(false) != 0; }, first_)) << "no file dialog";
+  Settle();
+  Type("saved");
   Key(XK_Return);
-  Window box = 0;
-  ASSERT_TRUE(WaitFor([&] { return (box = NewestForeignTopLevel(false)) != 0; }, first_)) << "no message box";
-  ClickOkOf(box);
-  EXPECT_TRUE(WaitFor([&] { return QmcLayerFileDialogCount() == dialogsBefore + 1; }, first_));
-  EXPECT_EQ(QmcLayerMessageBoxCount(), boxesBefore + 1);
-  EXPECT_NE(std::string(QmcLayerLastMessageBox().text).find("zenity"), std::string::npos);
-  EXPECT_EQ(first_.host.ParamDisplay(kDriveParam), "0");
+  ASSERT_TRUE(WaitFor([&] { return Exists(settings_ + "/saved.fxp"); }, first_)) << "nothing saved";
+  EXPECT_TRUE(WaitFor([&] { return NewestForeignTopLevel(false) == 0; }, first_)) << "the dialog stayed open";
+  EXPECT_EQ(QmcLayerFileDialogCount(), dialogsBefore + 1);
+
+  SetDrive(0.0f);
+  ASSERT_NE(Drive(), driveSaved);
+  ChooseStateCommand(false);
+  ASSERT_TRUE(WaitFor([&] { return NewestForeignTopLevel(false) != 0; }, first_)) << "no file dialog";
+  Settle();
+  Key(XK_Up);
+  Key(XK_Return);
+  EXPECT_TRUE(WaitFor([&] { return Drive() == driveSaved; }, first_)) << "the saved state was not loaded";
+  EXPECT_TRUE(WaitFor([&] { return NewestForeignTopLevel(false) == 0; }, first_)) << "the dialog stayed open";
+
+  // Escape cancels: nothing is loaded.
+  SetDrive(0.0f);
+  ChooseStateCommand(false);
+  ASSERT_TRUE(WaitFor([&] { return NewestForeignTopLevel(false) != 0; }, first_)) << "no file dialog";
+  Settle();
+  Key(XK_Escape);
+  EXPECT_TRUE(WaitFor([&] { return QmcLayerFileDialogCount() == dialogsBefore + 3; }, first_));
+  EXPECT_NE(Drive(), driveSaved);
+}
+
+// With a portal on the session bus, the dialogs are its: the state is saved where its answer
+// says (a URI, decoded) and loads back from there; its cancel loads nothing.
+TEST_F(X11Editor, ThePortalChoosesTheFileWhenThereIsOne) {
+  FakePortal portal;
+  ASSERT_TRUE(portal.Start(settings_)) << "the private bus or the fake portal did not start";
+  setenv("PATH", settings_.c_str(), 1);  // no dialog program either
+  setenv("DBUS_SESSION_BUS_ADDRESS", portal.Address().c_str(), 1);
+  SetDrive(1.0f);
+  ASSERT_TRUE(first_.OpenEditor());
+  Settle();
+  const std::string driveSaved = Drive();
+  portal.Answer("file://" + settings_ + "/portal%20state");
+  ChooseStateCommand(true);
+  ASSERT_TRUE(WaitFor([&] { return Exists(settings_ + "/portal state.fxp"); }, first_)) << "nothing saved";
+  ASSERT_EQ(portal.Calls().size(), 1u);
+  const FakePortal::Call save = portal.Calls()[0];
+  EXPECT_EQ(save.method, "SaveFile");
+  EXPECT_EQ(save.filterPattern, "*.fxp");
+  EXPECT_EQ(save.parent.rfind("x11:", 0), 0u) << save.parent;
+
+  SetDrive(0.0f);
+  portal.Answer("");  // cancelled
+  ChooseStateCommand(false);
+  ASSERT_TRUE(WaitFor([&] { return portal.Calls().size() == 2; }, first_));
+  EXPECT_EQ(portal.Calls()[1].method, "OpenFile");
+  portal.Answer("file://" + settings_ + "/portal%20state.fxp");
+  const std::string driveCancelled = Drive();
+  ChooseStateCommand(false);
+  EXPECT_TRUE(WaitFor([&] { return Drive() == driveSaved; }, first_)) << "the saved state was not loaded";
+  EXPECT_NE(driveCancelled, driveSaved);
+  EXPECT_EQ(NewestForeignTopLevel(false), 0u) << "a dialog of our own opened beside the portal";
+}
+
+// Without a portal (no session bus, or one without the portal on it), zenity and then kdialog
+// are asked, each with an argument vector (no shell), starting in the dialog's folder with the
+// state file pattern.
+TEST_F(X11Editor, ZenityOrKdialogChoosesTheFileWithoutAPortal) {
+  struct Case {
+    const char* program;
+    const char* saveArgument;
+    const char* filterArgument;
+    bool busWithoutPortal;
+  };
+  const Case cases[] = {
+      {"zenity", "--save", "--file-filter=", false},
+      {"kdialog", "--getsavefilename", "*.fxp|", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    setenv("PATH", path_.c_str(), 1);  // dbus-daemon is found on the suite's own PATH
+    FakePortal bus;
+    if (c.busWithoutPortal) {
+      ASSERT_TRUE(bus.Start(settings_, false)) << "the private bus did not start";
+      setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+    }
+    const std::string bin = settings_ + "/bin-" + c.program;
+    std::filesystem::create_directories(bin);
+    const std::string answer = settings_ + "/by-" + c.program;
+    std::ofstream(bin + "/" + c.program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"${0%/*}/arguments\"\necho '" << answer
+                                        << "'\n";
+    std::filesystem::permissions(bin + "/" + c.program, std::filesystem::perms::owner_all);
+    setenv("PATH", bin.c_str(), 1);
+    ASSERT_TRUE(first_.OpenEditor());
+    Settle();
+    ChooseStateCommand(true);
+    EXPECT_TRUE(WaitFor([&] { return Exists(answer + ".fxp"); }, first_)) << "nothing saved";
+    std::ifstream file(bin + "/arguments");
+    const std::string arguments((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(arguments.find(std::string(c.saveArgument) + "\n"), std::string::npos) << arguments;
+    EXPECT_NE(arguments.find(c.filterArgument), std::string::npos) << arguments;
+    EXPECT_NE(arguments.find(settings_ + "/"), std::string::npos) << arguments;
+    first_.CloseEditor();
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
 }
 
 TEST_F(X11Editor, TypingIntoTheValueBoxSetsTheParameter) {
