@@ -14,14 +14,21 @@ pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(DBUS REQUIRED IMPORTED_TARGET dbus-1)
 
 file(GLOB QMC_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp)
-# The layer is a shared library, like the system DLLs it stands for: the host program, the
-# plug-in module and the tests all talk to one instance of it (one window list, one clock).
-add_library(qmc_platform SHARED ${QMC_PLATFORM_SOURCES})
-target_include_directories(qmc_platform PUBLIC
+# The layer is compiled once and linked two ways.
+add_library(qmc_platform_objects OBJECT ${QMC_PLATFORM_SOURCES})
+target_include_directories(qmc_platform_objects PUBLIC
   ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR})
-target_compile_options(qmc_platform PRIVATE ${QMC_WARNINGS})
-target_link_libraries(qmc_platform PUBLIC
+target_compile_options(qmc_platform_objects PRIVATE ${QMC_WARNINGS})
+target_link_libraries(qmc_platform_objects PUBLIC
   PkgConfig::CAIRO PkgConfig::FONTCONFIG PkgConfig::FREETYPE PkgConfig::X11 PkgConfig::ALSA PkgConfig::DBUS PNG::PNG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
+# As a shared library, like the system DLLs it stands for: a host program, a module built on it
+# and the tests all talk to one instance of it (one window list, one clock, one set of hooks).
+add_library(qmc_platform SHARED)
+target_link_libraries(qmc_platform PUBLIC qmc_platform_objects)
+# As an archive for the product module, which carries its own copy inside: a user copies one
+# file, and the module's export list keeps the layer's Win32 names out of the host's sight.
+add_library(qmc_platform_static STATIC)
+target_link_libraries(qmc_platform_static PUBLIC qmc_platform_objects)
 
 set(QMC_SYSTEM_LIBS qmc_platform)
 set(QMC_HOST_LIBS qmc_platform PkgConfig::X11 ${CMAKE_DL_LIBS} Threads::Threads)

@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/IEffectSettings.h"
 
 namespace ProductIdentity {
 
 constexpr const char* kEffectName = "Plumvane's QUEN Marzel Controller v1.0.0";
+// Hosts keep 32 bytes for the name they show; the vendor string already says who makes it.
+constexpr const char* kHostEffectName = "QUEN Marzel Controller";
+static_assert(std::char_traits<char>::length(kHostEffectName) < 32, "the shown name must fit 32 bytes with its end");
 constexpr const char* kMakerName = "Plumvane";
 constexpr const char* kVersionText = "1.0.0 (Jan 31 2019)";
 constexpr std::int32_t kVersion = 0x00010000;  // 1.0.0
@@ -28,6 +32,7 @@ inline IEffectSettings ProductSettings() {
   settings.presetCount = 0;
   settings.channelIO = "1-1 2-2";
   settings.effectName = kEffectName;
+  settings.hostEffectName = kHostEffectName;
   settings.productName = "";
   settings.makerName = kMakerName;
   settings.version = kVersion;

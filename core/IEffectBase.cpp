@@ -22,6 +22,7 @@ IEffectBase::IEffectBase(const IEffectSettings& settings)
       firstRunCount_(settings.hostParamCount > 0 ? settings.hostParamCount : 0) {
   params_.resize(static_cast<std::size_t>(firstRunCount_));
   CopyText(effectName_, settings.effectName);
+  CopyText(hostEffectName_, settings.hostEffectName[0] != '\0' ? settings.hostEffectName : settings.effectName);
   CopyText(productName_, settings.productName);
   CopyText(makerName_, settings.makerName);
   for (int i = 0; i < settings.presetCount; ++i) presets_.push_back(std::make_unique<IPresetRecord>());

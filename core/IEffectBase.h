@@ -205,6 +205,8 @@ class IEffectBase {
   bool StateAsChunk() const { return stateAsChunk_; }
   bool IsInstrument() const { return instrument_; }
   const char* EffectName() const { return effectName_; }
+  // The name hosts show (effGetEffectName); EffectName() where the settings give none.
+  const char* HostEffectName() const { return hostEffectName_; }
   const char* ProductName() const { return productName_; }
   const char* MakerName() const { return makerName_; }
   std::int32_t UniqueId() const { return uniqueId_; }
@@ -292,6 +294,7 @@ class IEffectBase {
   CCForwardRing hostCopy_;
   std::atomic<IMidiRoute> midiRoute_{IMidiRoute::kHost};
   char effectName_[kNameSize] = {};
+  char hostEffectName_[kNameSize] = {};
   char productName_[kNameSize] = {};
   char makerName_[kNameSize] = {};
   std::int32_t uniqueId_ = 0;

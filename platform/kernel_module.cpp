@@ -28,8 +28,17 @@ struct ResourceEntry {
   DWORD size;
 };
 
-std::mutex resourceMutex;
-std::list<ResourceEntry> resources;  // a list keeps entry addresses stable: they are the HRSRCs
+struct ResourceTable {
+  std::mutex mutex;
+  std::list<ResourceEntry> entries;  // a list keeps entry addresses stable: they are the HRSRCs
+};
+
+// Made on first use: a module that carries the layer inside registers its resources from its
+// own static constructors, which may run before this file's.
+ResourceTable& Resources() {
+  static ResourceTable table;
+  return table;
+}
 
 HMODULE ModuleContaining(const void* address) {
   Dl_info info;
@@ -223,8 +232,9 @@ HRSRC WINAPI FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
   }
   if (!module) module = ProgramModule();
   std::string typeKey = ResourceTypeKey(type);
-  std::lock_guard<std::mutex> hold(resourceMutex);
-  for (ResourceEntry& entry : resources)
+  ResourceTable& table = Resources();
+  std::lock_guard<std::mutex> hold(table.mutex);
+  for (ResourceEntry& entry : table.entries)
     if (entry.module == module && entry.id == id && entry.type == typeKey)
       return reinterpret_cast<HRSRC>(&entry);
   SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -251,14 +261,15 @@ BOOL QmcLayerRegisterResource(const void* addressInModule, LPCSTR type, WORD id,
   HMODULE module = ModuleContaining(addressInModule);
   if (!module || !type || !data) return FALSE;
   std::string typeKey = ResourceTypeKey(type);
-  std::lock_guard<std::mutex> hold(resourceMutex);
-  for (ResourceEntry& entry : resources)
+  ResourceTable& table = Resources();
+  std::lock_guard<std::mutex> hold(table.mutex);
+  for (ResourceEntry& entry : table.entries)
     if (entry.module == module && entry.id == id && entry.type == typeKey) {
       entry.data = data;
       entry.size = size;
       return TRUE;
     }
-  resources.push_back(ResourceEntry{module, typeKey, id, data, size});
+  table.entries.push_back(ResourceEntry{module, typeKey, id, data, size});
   return TRUE;
 }
 

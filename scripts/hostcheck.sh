@@ -2,7 +2,8 @@
 # Runs the host battery on the Linux module three ways: plain (build/), under AddressSanitizer +
 # UndefinedBehaviorSanitizer (build-asan/) and under ThreadSanitizer (build-tsan/). Each build's
 # hostcheck carries the same sanitizer as its module. Extra arguments go to hostcheck (a
-# subset of checks, --quick, --seed N).
+# subset of checks, --quick, --seed N). The battery drives the window layer's clock and windows,
+# so it runs the module built on the layer hostcheck itself links (shared-layer/ in each build).
 #   usage: scripts/hostcheck.sh [hostcheck arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,10 +15,10 @@ export TSAN_OPTIONS="halt_on_error=1"
 status=0
 run() {
   local dir="$1"; shift
-  echo "== hostcheck on $dir/QuenMarzelController.so"
+  echo "== hostcheck on $dir/shared-layer/QuenMarzelController.so"
   cmake -S . -B "$dir" -DQMC_BENCH=OFF "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs" --target hostcheck QuenMarzelController >/dev/null
-  "./$dir/hostcheck" "./$dir/QuenMarzelController.so" "${args[@]}" || status=1
+  cmake --build "$dir" -j"$jobs" --target hostcheck QuenMarzelControllerSharedLayer >/dev/null
+  "./$dir/hostcheck" "./$dir/shared-layer/QuenMarzelController.so" "${args[@]}" || status=1
 }
 args=("$@")
 run build -DCMAKE_BUILD_TYPE=RelWithDebInfo

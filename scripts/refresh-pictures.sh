@@ -5,12 +5,14 @@
 # 32-bit Wine (run scripts/test.sh or scripts/win32-test.sh first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[[ -x build/qmhost && -f build/QuenMarzelController.so ]] ||
+# editorpng reads the editor's pixels through the window layer, so it runs the module built on
+# the layer qmhost itself uses (build/shared-layer/), not the one-file product.
+[[ -x build/qmhost && -f build/shared-layer/QuenMarzelController.so ]] ||
   { echo "refresh-pictures: build the native tree first (scripts/run-demo.sh or scripts/test.sh)" >&2; exit 1; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 printf '%s\n' 'set "Filter Mode" 1.0' "editorpng $work/editor.png" close >"$work/picture.hostscript"
-./build/qmhost build/QuenMarzelController.so "$work/picture.hostscript" >/dev/null
+./build/qmhost build/shared-layer/QuenMarzelController.so "$work/picture.hostscript" >/dev/null
 cp "$work/editor.png" docs/editor.png
 echo "docs/editor.png refreshed"
 if [[ -s build-win32/editor-wine.png ]]; then

@@ -115,6 +115,10 @@ class IEffectVST : public IEffectBase {
   VstIntPtr SetChunk(VstInt32 index, VstIntPtr length, const void* data);
   VstIntPtr StringToParameter(VstInt32 index, const char* text);
   VstIntPtr GetPinProperties(VstInt32 index, VstPinProperties* properties, bool input);
+  // Fills *properties for a host parameter and returns 1; 0 for a null record or an index out of
+  // range. Switches say so; lists and numbers give the step between their positions on the 0..1
+  // scale; an unconfigured entry gets a cleared record with no flags.
+  VstIntPtr GetParameterProperties(VstInt32 index, VstParameterProperties* properties);
   VstIntPtr SetSpeakerArrangement(const VstSpeakerArrangement* inputs, const VstSpeakerArrangement* outputs);
   VstIntPtr VendorSpecific(VstInt32 subCode, VstIntPtr paramIndex, void* ptr, float opt);
   VstIntPtr CanDo(const char* text);

@@ -169,6 +169,8 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       return GetPinProperties(index, static_cast<VstPinProperties*>(ptr), true);
     case effGetOutputProperties:
       return GetPinProperties(index, static_cast<VstPinProperties*>(ptr), false);
+    case effGetParameterProperties:
+      return GetParameterProperties(index, static_cast<VstParameterProperties*>(ptr));
     case effGetPlugCategory:
       return kPlugCategEffect;
     case effProcessVarIo:
@@ -178,7 +180,7 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                    static_cast<const VstSpeakerArrangement*>(ptr));
     case effGetEffectName:
       if (!text) return 0;
-      CopyText(text, EffectName(), kEffectNameSize);
+      CopyText(text, HostEffectName(), kEffectNameSize);
       return 1;
     case effGetVendorString:
       if (!text) return 0;

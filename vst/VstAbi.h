@@ -133,6 +133,28 @@ enum : VstInt32 {
   kVstMaxVendorStrLen = 64,
   kVstMaxProductStrLen = 64,
   kVstMaxNameLen = 64,
+  kVstMaxCategLabelLen = 24,
+};
+
+// How a host should show one parameter (effGetParameterProperties). Float steps are on the
+// normalised 0..1 scale.
+struct VstParameterProperties {
+  float stepFloat;
+  float smallStepFloat;
+  float largeStepFloat;
+  char label[kVstMaxLabelLen];
+  VstInt32 flags;  // kVstParameter* flags
+  VstInt32 minInteger;
+  VstInt32 maxInteger;
+  VstInt32 stepInteger;
+  VstInt32 largeStepInteger;
+  char shortLabel[kVstMaxShortLabelLen];
+  std::int16_t displayIndex;
+  std::int16_t category;
+  std::int16_t numParametersInCategory;
+  std::int16_t reserved;
+  char categoryLabel[kVstMaxCategLabelLen];
+  char future[16];
 };
 
 struct VstPinProperties {
@@ -271,6 +293,18 @@ enum : VstInt32 {
   kVstClockValid = 1 << 15,
 };
 
+// VstParameterProperties flags. A host that sees kVstParameterUsesIntegerMinMax may pass values
+// in minInteger..maxInteger to setParameter instead of 0..1.
+enum : VstInt32 {
+  kVstParameterIsSwitch = 1,
+  kVstParameterUsesIntegerMinMax = 1 << 1,
+  kVstParameterUsesFloatStep = 1 << 2,
+  kVstParameterUsesIntStep = 1 << 3,
+  kVstParameterSupportsDisplayIndex = 1 << 4,
+  kVstParameterSupportsDisplayCategory = 1 << 5,
+  kVstParameterCanRamp = 1 << 6,
+};
+
 enum : VstInt32 { kVstPinIsActive = 1, kVstPinIsStereo = 2, kVstPinUseSpeaker = 4 };
 
 enum : VstInt32 {
@@ -342,6 +376,12 @@ static_assert(sizeof(VstTimeInfo) == 88, "VstTimeInfo size");
 static_assert(offsetof(VstPinProperties, flags) == 64, "VstPinProperties layout");
 static_assert(offsetof(VstPinProperties, shortLabel) == 72, "VstPinProperties layout");
 static_assert(sizeof(VstPinProperties) == 128, "VstPinProperties size");
+static_assert(offsetof(VstParameterProperties, label) == 12, "VstParameterProperties layout");
+static_assert(offsetof(VstParameterProperties, flags) == 76, "VstParameterProperties layout");
+static_assert(offsetof(VstParameterProperties, shortLabel) == 96, "VstParameterProperties layout");
+static_assert(offsetof(VstParameterProperties, displayIndex) == 104, "VstParameterProperties layout");
+static_assert(offsetof(VstParameterProperties, categoryLabel) == 112, "VstParameterProperties layout");
+static_assert(sizeof(VstParameterProperties) == 152, "VstParameterProperties size");
 static_assert(sizeof(VstSpeakerProperties) == 112, "VstSpeakerProperties size");
 static_assert(offsetof(VstSpeakerArrangement, speakers) == 8, "VstSpeakerArrangement layout");
 static_assert(sizeof(VstSpeakerArrangement) == 904, "VstSpeakerArrangement size");

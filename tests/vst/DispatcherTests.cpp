@@ -47,7 +47,7 @@ TEST_F(DispatcherTest, CanDoAnswersExactTextsOnly) {
 TEST_F(DispatcherTest, NamesAndTexts) {
   char text[256];
   EXPECT_EQ(host.Dispatch(effGetEffectName, 0, 0, text), 1);
-  EXPECT_STREQ(text, "Plumvane's QUEN Marzel Controlle");  // cut to the nominal 32 + 0
+  EXPECT_STREQ(text, "QUEN Marzel Controller");  // whole: the full name is longer than hosts' 32 bytes
   EXPECT_EQ(host.Dispatch(effGetVendorString, 0, 0, text), 1);
   EXPECT_STREQ(text, "Plumvane");
   EXPECT_EQ(host.Dispatch(effGetProductString, 0, 0, text), 1);
@@ -189,4 +189,54 @@ TEST(StringToParameterNumbers, OnlyDecimalTextCountsWhateverTheLocale) {
       {"1e999", 0.0}, {"3,5", 3.0},  // a decimal comma ends the number, in every locale
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(IEffectVST::ReadDecimal(c.text), c.value) << c.text;
+}
+
+// Hosts that read effGetParameterProperties show switches as toggles and lists and numbers at
+// their positions; none may see integer ranges, which would change what setParameter receives.
+TEST_F(DispatcherTest, ParameterPropertiesShowSwitchesAndSteps) {
+  const struct {
+    VstInt32 index;
+    VstInt32 flags;
+    float step;
+    const char* label;
+    const char* shortLabel;
+  } cases[] = {
+      {0, kVstParameterUsesFloatStep, 1.0f / 15, "MIDI Channel", ""},  // 1 to 16
+      {1, 0, 0.0f, "", ""},                                             // a spacer
+      {2, kVstParameterIsSwitch, 0.0f, "Bypass", "Bypass"},             // OFF, ON
+      {4, kVstParameterUsesFloatStep, 0.5f, "Filter Mode", ""},         // LP, BP, HP
+      {6, kVstParameterUsesFloatStep, 1.0f / 127, "Drive", "Drive"},    // 0 to 127
+      {9, kVstParameterUsesFloatStep, 1.0f / 127, "Q", "Q"},
+      {22, kVstParameterUsesFloatStep, 1.0f / 7, "Wave Type", ""},  // eight shapes
+      {26, kVstParameterIsSwitch, 0.0f, "Delay Free Clock", ""},
+      {31, kVstParameterUsesFloatStep, 0.25f, "Step Filter Speed", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    VstParameterProperties properties;
+    std::memset(&properties, 0x5A, sizeof properties);  // what a host's stack might hold
+    ASSERT_EQ(host.Dispatch(effGetParameterProperties, c.index, 0, &properties), 1);
+    EXPECT_EQ(properties.flags, c.flags);
+    EXPECT_FLOAT_EQ(properties.stepFloat, c.step);
+    EXPECT_FLOAT_EQ(properties.smallStepFloat, c.step);
+    EXPECT_FLOAT_EQ(properties.largeStepFloat, c.step);
+    EXPECT_STREQ(properties.label, c.label);
+    EXPECT_STREQ(properties.shortLabel, c.shortLabel);
+    EXPECT_EQ(properties.minInteger, 0);
+    EXPECT_EQ(properties.maxInteger, 0);
+    EXPECT_EQ(properties.categoryLabel[0], '\0');
+  }
+  for (VstInt32 index = 0; index < 33; ++index) {
+    VstParameterProperties properties;
+    ASSERT_EQ(host.Dispatch(effGetParameterProperties, index, 0, &properties), 1) << index;
+    EXPECT_EQ(properties.flags & (kVstParameterUsesIntegerMinMax | kVstParameterUsesIntStep), 0) << index;
+  }
+}
+
+TEST_F(DispatcherTest, ParameterPropertiesRefuseBadRequests) {
+  VstParameterProperties properties;
+  std::memset(&properties, 0x5A, sizeof properties);
+  for (VstInt32 index : {-1, 33, 1 << 30}) EXPECT_EQ(host.Dispatch(effGetParameterProperties, index, 0, &properties), 0);
+  EXPECT_EQ(properties.flags, 0x5A5A5A5A);  // untouched
+  EXPECT_EQ(host.Dispatch(effGetParameterProperties, 2, 0, nullptr), 0);
 }

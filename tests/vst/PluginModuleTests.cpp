@@ -20,7 +20,9 @@ std::string ModulePath() {
 #if defined(_WIN32)
   return folder + "QuenMarzelController.dll";
 #else
-  return folder + "QuenMarzelController.so";
+  // The test looks the resource up through its own window layer, which only the variant built
+  // on the shared layer registers with (OneFileModuleTests guards the product file itself).
+  return folder + "shared-layer/QuenMarzelController.so";
 #endif
 }
 

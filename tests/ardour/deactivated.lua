@@ -1,0 +1,16 @@
+-- A change made while Ardour has the plug-in deactivated reaches the unit after reactivation.
+start_engine ()
+local plugin, log = make_session (false)
+wait_ms (300)
+plugin:deactivate ()
+wait_ms (100)
+local before = #logged (log)
+set_param (plugin, 4, 1.0) -- Filter Mode HP: CC 29, 85
+wait_ms (300)
+check (#control_changes (logged (log), before + 1) == 0, "a message passed while deactivated")
+plugin:activate ()
+wait_ms (500)
+local sent = control_changes (logged (log), before + 1)
+check (count_of (sent, "B0 1D 55") == 1, "after reactivation the unit received %s", texts (sent))
+save_and_close ()
+print ("ok")

@@ -1,0 +1,29 @@
+-- One setting for every device parameter, away from its default, and what the unit receives for
+-- it: index, normalised value, CC message (MIDI channel 5, so status B4). In table order.
+kState = {
+	{ 0, 4 / 15 },
+	{ 2, 1.0, "B4 1C 41" }, { 4, 0.5, "B4 1D 2B" },
+	{ 6, 100 / 127, "B4 0E 64" }, { 7, 1 / 127, "B4 0F 01" }, { 8, 64 / 127, "B4 10 40" }, { 9, 1.0, "B4 11 7F" },
+	{ 10, 30 / 127, "B4 12 1E" },
+	{ 12, 0.5, "B4 14 55" }, { 13, 1.0, "B4 15 2B" }, { 14, 0.5, "B4 16 55" }, { 15, 1.0, "B4 17 2B" },
+	{ 16, 0.5, "B4 18 55" }, { 17, 1.0, "B4 19 2B" }, { 18, 0.5, "B4 1A 55" }, { 19, 1.0, "B4 1B 2B" },
+	{ 21, 1 / 3, "B4 1E 34" }, { 22, 3 / 7, "B4 1F 31" },
+	{ 24, 2 / 5, "B4 20 2C" }, { 25, 1.0, "B4 21 71" }, { 26, 1.0, "B4 22 41" },
+	{ 28, 5 / 7, "B4 23 51" },
+	{ 30, 1.0, "B4 24 56" }, { 31, 0.5, "B4 25 34" }, { 32, 0.25, "B4 26 1B" },
+}
+
+function check_values (plugin)
+	local wanted = {}
+	for _, s in ipairs (kState) do wanted[s[1]] = s[2] end
+	for i = 0, 32 do
+		local value = get_param (plugin, i)
+		check (math.abs (value - (wanted[i] or 0)) < 1e-4, "parameter %d is %g, not %g", i, value, wanted[i] or 0)
+	end
+end
+
+function state_messages ()
+	local t = {}
+	for _, s in ipairs (kState) do if s[3] then t[#t + 1] = s[3] end end
+	return t
+end
