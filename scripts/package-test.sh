@@ -62,7 +62,10 @@ x64="$work/$name-windows-x64/$name-windows-x64"
 expect_kind "$x64/QuenMarzelController.dll" "^PE32\+ executable \(DLL\).*x86-64"
 expect_kind "$x64/qmctl.exe" "^PE32\+ executable \(console\).*x86-64"
 
-check_package "dist/$name-linux-x86_64.tar.gz" QuenMarzelController.so qmctl
+# qmctl brings our Win32 layer beside it while it needs it (see package.sh).
+linux_extra=()
+readelf -d build/qmctl | grep -q 'NEEDED.*\[libqmc_platform\.so\]' && linux_extra=(libqmc_platform.so)
+check_package "dist/$name-linux-x86_64.tar.gz" QuenMarzelController.so qmctl "${linux_extra[@]}"
 linux="$work/$name-linux-x86_64/$name-linux-x86_64"
 expect_kind "$linux/QuenMarzelController.so" "^ELF 64-bit LSB shared object, x86-64"
 expect_kind "$linux/qmctl" "^ELF 64-bit LSB pie executable, x86-64"

@@ -2,7 +2,8 @@
 # Makes the release packages in dist/ from the builds the test command leaves behind:
 #   QuenMarzelController-<version>-windows-x86.zip     (build-win32: DLL and qmctl.exe)
 #   QuenMarzelController-<version>-windows-x64.zip     (build-win64: DLL and qmctl.exe)
-#   QuenMarzelController-<version>-linux-x86_64.tar.gz (build: the one-file plug-in and qmctl)
+#   QuenMarzelController-<version>-linux-x86_64.tar.gz (build: the one-file plug-in and qmctl,
+#                                                        with our layer if qmctl needs it)
 #   QuenMarzelController-<version>-setup.exe           (the Windows installer, both DLLs)
 # Each archive unpacks into one folder named after it, holding the program files, LICENSE,
 # THIRD-PARTY-NOTICES, guide/ (the user guide and its pictures) and SHA256SUMS for all of
@@ -19,7 +20,7 @@ name="QuenMarzelController-$version"
 dist="$root/dist"
 stamp="$(git log -1 --format=%ct 2>/dev/null || echo 0)"
 
-for tool in zip makensis readelf sha256sum; do
+for tool in zip makensis readelf strip sha256sum; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
 done
 need() { [[ -f $1 ]] || fail "$1 is missing: $2"; }
@@ -32,14 +33,22 @@ done
 bash scripts/check-dll.sh build-win32/QuenMarzelController.dll i386 >/dev/null || fail "the 32-bit DLL"
 bash scripts/check-dll.sh build-win64/QuenMarzelController.dll x86-64 >/dev/null || fail "the 64-bit DLL"
 
-# The Linux files may need only the system libraries THIRD-PARTY-NOTICES names, none of ours:
-# the plug-in must be one file a musician copies into a folder.
+# The Linux files may need only the system libraries THIRD-PARTY-NOTICES names: the plug-in
+# must be one file a musician copies into a folder. qmctl may also need our Win32 layer, which
+# then goes beside it (qmctl finds it there), until qmctl carries the layer inside.
 linux_system='^(libcairo\.so\.2|libpixman-1\.so\.0|libpng16\.so\.16|libz\.so\.1|libfreetype\.so\.6|libfontconfig\.so\.1|libX11\.so\.6|libXext\.so\.6|libasound\.so\.2|libstdc\+\+\.so\.6|libgcc_s\.so\.1|libm\.so\.6|libc\.so\.6)$'
-for file in build/QuenMarzelController.so build/qmctl; do
-  while read -r lib; do
-    [[ $lib =~ $linux_system ]] || fail "$file needs $lib, which is not a system library the notices name"
-  done < <(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-done
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
+linux_files=(QuenMarzelController.so qmctl)
+while read -r lib; do
+  [[ $lib =~ $linux_system ]] || fail "build/QuenMarzelController.so needs $lib, which is not a system library the notices name"
+done < <(needed build/QuenMarzelController.so)
+while read -r lib; do
+  if [[ $lib == libqmc_platform.so ]]; then
+    linux_files+=(libqmc_platform.so)
+  elif ! [[ $lib =~ $linux_system ]]; then
+    fail "build/qmctl needs $lib, which is not a system library the notices name"
+  fi
+done < <(needed build/qmctl)
 
 # Pictures the guide shows, found from its image links.
 mapfile -t pictures < <(grep -o '!\[[^]]*\]([^)]*)' docs/user-guide.md | sed 's/.*(\(.*\))/\1/' | sort -u)
@@ -74,8 +83,13 @@ windows_package() { # build-folder package-suffix
 windows_package build-win32 windows-x86
 windows_package build-win64 windows-x64
 
+# The native build keeps its debugging information; the packaged copies leave it behind.
 linux="$name-linux-x86_64"
-stage_folder "$work/$linux" build/QuenMarzelController.so build/qmctl
+mkdir -p "$work/linux-stripped"
+for file in "${linux_files[@]}"; do
+  strip --strip-unneeded -o "$work/linux-stripped/$file" "build/$file" || fail "stripping $file"
+done
+stage_folder "$work/$linux" "${linux_files[@]/#/$work/linux-stripped/}"
 (cd "$work" && tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$stamp" \
    -cf - "$linux" | gzip -n -9 >"$dist/$linux.tar.gz")
 
