@@ -10,7 +10,8 @@
 ; Silent use: setup.exe /S [/VST64=FOLDER] [/VST32=FOLDER] [/NO64] [/NO32] [/D=PROGRAM FOLDER]
 ; (/D must come last and takes the rest of the line, as always with these installers).
 ; The uninstaller removes exactly the files this installer wrote, and the folders it made when
-; they are left empty; settings the plug-in wrote (under %LOCALAPPDATA%\Plumvane) stay.
+; they are left empty (the named folder only: new parent folders above it stay); settings the
+; plug-in wrote (under %LOCALAPPDATA%\Plumvane) stay.
 
 Unicode true
 ; A 64-bit installer: it runs natively on 64-bit Windows, where both registry views and both

@@ -31,7 +31,7 @@ unix_base="$WINEPREFIX/drive_c/qmc-installer-test"
 vst_key='HKLM\SOFTWARE\VST'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QuenMarzelController'
 saved_vst_path="$(wine reg query "$vst_key" /v VSTPluginsPath /reg:32 2>/dev/null |
-                  sed -n 's/.*VSTPluginsPath[[:space:]]*REG_SZ[[:space:]]*//p' | tr -d '\r')"
+                  sed -n 's/.*VSTPluginsPath[[:space:]]*REG_SZ[[:space:]]*//p' | tr -d '\r' || true)"
 settings_dir=""
 cleanup() {
   if [[ -n $saved_vst_path ]]; then
@@ -48,8 +48,9 @@ trap cleanup EXIT
 
 # What was there before: a 32-bit VST folder a host registered, with another plug-in in it,
 # and a settings file the plug-in wrote in an earlier session.
+# The program folder's parent exists, as Program Files does.
 rm -rf "$unix_base"
-mkdir -p "$unix_base/Vst32"
+mkdir -p "$unix_base/Vst32" "$unix_base/Programs"
 echo "another plug-in" >"$unix_base/Vst32/Other.dll"
 wine reg add "$vst_key" /v VSTPluginsPath /d "$base\\Vst32" /f /reg:32 >/dev/null 2>&1 ||
   fail "could not register the 32-bit VST folder"
