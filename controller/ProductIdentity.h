@@ -5,17 +5,20 @@
 #include <cstdint>
 #include <string>
 
+#include "ProductVersion.h"  // generated from the VERSION file
 #include "core/IEffectSettings.h"
 
 namespace ProductIdentity {
 
-constexpr const char* kEffectName = "Plumvane's QUEN Marzel Controller v1.0.0";
+constexpr const char* kEffectName = "Plumvane's QUEN Marzel Controller v" QMC_VERSION_TEXT;
 // Hosts keep 32 bytes for the name they show; the vendor string already says who makes it.
 constexpr const char* kHostEffectName = "QUEN Marzel Controller";
 static_assert(std::char_traits<char>::length(kHostEffectName) < 32, "the shown name must fit 32 bytes with its end");
 constexpr const char* kMakerName = "Plumvane";
-constexpr const char* kVersionText = "1.0.0 (Jan 31 2019)";
-constexpr std::int32_t kVersion = 0x00010000;  // 1.0.0
+constexpr const char* kVersionText = QMC_VERSION_TEXT " (Jan 31 2019)";  // the About box's line
+// Major, minor and patch in one byte each: 0x00010000 for 1.0.0. The host's vendor version
+// (major * 10000 + minor * 100 + patch, 10000 for 1.0.0) is worked out from it.
+constexpr std::int32_t kVersion = QMC_VERSION_MAJOR << 16 | QMC_VERSION_MINOR << 8 | QMC_VERSION_PATCH;
 constexpr std::int32_t kUniqueId = 0x49706566;
 
 constexpr std::int32_t FourCharCode(char a, char b, char c, char d) {

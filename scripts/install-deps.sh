@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the native Linux build, its tests (Ardour among them), benchmarks and fuzz targets (clang) need
+# Installs what the native Linux build, its tests (Ardour among them), benchmarks and fuzz targets
+# (clang) need, and the tools that make and check the release packages and the installer
 # (Debian 12, as root).
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libpng-dev zlib1g-dev libcairo2-dev libfontconfig-dev libfreetype-dev
           fontconfig fonts-dejavu-core python3 python3-mido clang libclang-rt-14-dev
           libx11-dev libxext-dev libxtst-dev libasound2-dev xvfb xauth
-          libdbus-1-dev dbus-daemon
+          libdbus-1-dev dbus-daemon zip unzip nsis file
           ardour)  # the real DAW of the Ardour tests (its VST2 scanner and Lua session tool)
 missing=()
 for p in "${packages[@]}"; do

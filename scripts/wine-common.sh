@@ -1,7 +1,8 @@
-# Shared by the Wine scripts (sourced): how this machine runs the 32-bit product under Wine.
-# The product is a 32-bit DLL and is always run by 32-bit Wine. Wine's 32-bit side lives in a
-# 64-bit (WoW64) prefix. Where the kernel cannot execute 32-bit x86 code itself, the user-mode
-# emulator runs it (scripts/i386-emulation.sh registers it with the kernel).
+# Shared by the Wine scripts (sourced): how this machine runs the Windows builds under Wine.
+# The product is a 32-bit DLL and is always run by 32-bit Wine; the 64-bit DLL by 64-bit Wine.
+# Both live in one 64-bit (WoW64) prefix. Where the kernel cannot execute 32-bit x86 code
+# itself, the user-mode emulator runs it (scripts/i386-emulation.sh registers it with the
+# kernel); 64-bit Wine always runs natively.
 qmc_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # True when this machine runs a 32-bit x86 program: a 93-byte ELF that only exits with status 0.
@@ -24,10 +25,22 @@ PY
   return $ok
 }
 
-# Sets QMC_WINE (the 32-bit loader), QMC_WINE64, QMC_WINESERVER, WINEPREFIX and the quiet-Wine
-# variables. The prefix lives outside the work tree so every clone on this machine reuses it.
-qmc_wine_env() {
+# Prints i686 or x86_64 for a Windows program, from the machine field of its PE header (the
+# header's offset is at byte 60); nothing for anything else.
+qmc_pe_arch() { # FILE
+  local offset machine
+  offset="$(od -An -t u4 -j 60 -N 4 "$1" 2>/dev/null | tr -d ' ')"
+  [[ -n $offset ]] || return 0
+  machine="$(od -An -t x2 -j $((offset + 4)) -N 2 "$1" 2>/dev/null | tr -d ' ')"
+  case "$machine" in 014c) echo i686 ;; 8664) echo x86_64 ;; esac
+}
+
+# Sets QMC_WINE (the loader for programs of the given architecture, i686 by default: the 32-bit
+# loader), QMC_WINE64, QMC_WINESERVER, WINEPREFIX and the quiet-Wine variables. The prefix
+# lives outside the work tree so every clone on this machine reuses it.
+qmc_wine_env() { # [i686|x86_64]
   QMC_WINE=/usr/lib/wine/wine QMC_WINE64=/usr/lib/wine/wine64 QMC_WINESERVER=/usr/lib/wine/wineserver64
+  [[ ${1:-i686} == x86_64 ]] && QMC_WINE=$QMC_WINE64
   export QMC_WINE QMC_WINE64 QMC_WINESERVER
   export WINEPREFIX="${QMC_WINEPREFIX:-/var/cache/quenmarzel-wine/wow64}" WINEARCH=win64
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -35,12 +48,17 @@ qmc_wine_env() {
   # 4 GiB, Wine's 32-bit side can fail to map its shared user data at start (c0000018).
   export QEMU_RESERVED_VA=0xc0000000
   # Tests that run Wine's threads side by side crash in the emulator (their thread state gets
-  # mixed up), so they say so and skip where this is set; they run natively and under TSan.
-  if grep -qsx enabled /proc/sys/fs/binfmt_misc/qemu-i386; then export QMC_I386_EMULATED=1; fi
+  # mixed up), so they say so and skip where this is set; they run natively, under TSan and
+  # as 64-bit programs.
+  unset QMC_I386_EMULATED
+  if [[ ${1:-i686} == i686 ]] && grep -qsx enabled /proc/sys/fs/binfmt_misc/qemu-i386; then
+    export QMC_I386_EMULATED=1
+  fi
 }
 
-# True when the prefix's 32-bit half was filled: without it every 32-bit program fails to load
-# kernel32.dll.
+# True when the prefix's 64-bit half and its 32-bit half were filled: without the 32-bit half
+# every 32-bit program fails to load kernel32.dll.
 qmc_prefix_complete() {
-  [[ -f $WINEPREFIX/system.reg && -f $WINEPREFIX/drive_c/windows/syswow64/kernel32.dll ]]
+  [[ -f $WINEPREFIX/system.reg && -f $WINEPREFIX/drive_c/windows/system32/kernel32.dll &&
+     -f $WINEPREFIX/drive_c/windows/syswow64/kernel32.dll ]]
 }

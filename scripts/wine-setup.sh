@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Prepares 32-bit Wine for the Windows suite: the i386 emulation where the kernel needs it
-# (scripts/i386-emulation.sh), Wine with its 32-bit side and a virtual X display, and a 64-bit
-# (WoW64) prefix whose 32-bit half is checked before it is trusted. A prefix without it is made
-# again. Fails with a clear message when any of this cannot be had.
+# Prepares Wine for the Windows suite of one architecture (i686 by default): for 32-bit Wine the
+# i386 emulation where the kernel needs it (scripts/i386-emulation.sh) and Wine's 32-bit side;
+# Wine, a virtual X display, and a 64-bit (WoW64) prefix whose halves are checked before it is
+# trusted (for i686 both, for x86_64 the 64-bit one). A prefix without them is made again.
+# Fails with a clear message when any of this cannot be had.
+# Usage: wine-setup.sh [i686|x86_64]
 set -euo pipefail
 here="$(dirname "$0")"
 source "$here/wine-common.sh"
@@ -18,11 +20,15 @@ quiet() {
 }
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
-mode="$(bash "$here/i386-emulation.sh")" || die "32-bit x86 programs cannot run on this machine (see above)"
-echo "   32-bit x86 code: $mode" >&2
+arch="${1:-i686}"
+packages=(wine wine64 xvfb xauth)
+if [[ $arch == i686 ]]; then
+  mode="$(bash "$here/i386-emulation.sh")" || die "32-bit x86 programs cannot run on this machine (see above)"
+  echo "   32-bit x86 code: $mode" >&2
+  packages+=(wine32:i386)
+fi
 
-qmc_wine_env
-packages=(wine wine64 wine32:i386 xvfb xauth)
+qmc_wine_env "$arch"
 missing=()
 for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
 if ((${#missing[@]})); then
@@ -36,6 +42,11 @@ for tool in "$QMC_WINE" "$QMC_WINE64" "$QMC_WINESERVER"; do
 done
 command -v xvfb-run >/dev/null || die "xvfb-run is missing after installing xvfb"
 
+# The halves this run needs.
+ready() {
+  if [[ $arch == i686 ]]; then qmc_prefix_complete
+  else [[ -f $WINEPREFIX/system.reg && -f $WINEPREFIX/drive_c/windows/system32/kernel32.dll ]]; fi
+}
 make_prefix() {
   rm -rf "$WINEPREFIX"
   mkdir -p "$(dirname "$WINEPREFIX")"
@@ -43,11 +54,11 @@ make_prefix() {
   "$QMC_WINE64" wineboot --init >"$log" 2>&1 || true
   "$QMC_WINESERVER" -w >/dev/null 2>&1 || true
 }
-if ! qmc_prefix_complete; then
-  [[ -e $WINEPREFIX ]] && echo "   the Wine prefix $WINEPREFIX lacks its 32-bit half: made again" >&2
+if ! ready; then
+  [[ -e $WINEPREFIX ]] && echo "   the Wine prefix $WINEPREFIX lacks a half this run needs: made again" >&2
   started=$SECONDS
   make_prefix
-  qmc_prefix_complete || { echo "   the prefix's 32-bit half was not filled; one more try" >&2; make_prefix; }
-  qmc_prefix_complete || { tail -n 40 "$log" >&2; die "the Wine prefix $WINEPREFIX has no 32-bit half (syswow64/kernel32.dll)"; }
+  ready || { echo "   the prefix was not filled; one more try" >&2; make_prefix; }
+  ready || { tail -n 40 "$log" >&2; die "the Wine prefix $WINEPREFIX lacks kernel32.dll (system32, or syswow64 for 32 bits)"; }
   echo "   Wine prefix made in $((SECONDS - started)) s: $WINEPREFIX" >&2
 fi

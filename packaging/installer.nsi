@@ -1,0 +1,239 @@
+; The Windows installer: the 64-bit plug-in, the 32-bit plug-in or both, each into a VST2
+; folder the user can change, plus qmctl.exe, the user guide and the licences in the program
+; folder, and an uninstaller registered in Apps & Features.
+;
+; Built by scripts/package.sh with:
+;   makensis -DVERSION=1.0.0 -DSTAGE=<folder holding the files below> -DOUTFILE=<setup.exe>
+; STAGE holds: x64\QuenMarzelController.dll, x86\QuenMarzelController.dll, qmctl.exe,
+; LICENSE, THIRD-PARTY-NOTICES, guide\user-guide.md and the guide's pictures guide\*.png.
+;
+; Silent use: setup.exe /S [/VST64=FOLDER] [/VST32=FOLDER] [/NO64] [/NO32] [/D=PROGRAM FOLDER]
+; (/D must come last and takes the rest of the line, as always with these installers).
+; The uninstaller removes exactly the files this installer wrote, and the folders it made when
+; they are left empty (the named folder only: new parent folders above it stay); settings the
+; plug-in wrote (under %LOCALAPPDATA%\Plumvane) stay.
+
+Unicode true
+; A 64-bit installer: it runs natively on 64-bit Windows, where both registry views and both
+; Program Files folders are at hand. On 32-bit Windows the x86 zip package is the way.
+Target amd64-unicode
+RequestExecutionLevel admin
+SetCompressor /SOLID lzma
+
+!ifndef VERSION
+  !error "VERSION must be defined (see scripts/package.sh)"
+!endif
+!ifndef STAGE
+  !error "STAGE must be defined (see scripts/package.sh)"
+!endif
+!ifndef OUTFILE
+  !error "OUTFILE must be defined (see scripts/package.sh)"
+!endif
+
+!define PRODUCT "QuenMarzelController"
+!define PUBLISHER "Plumvane"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+!define VST_KEY "SOFTWARE\VST"
+!define DLL "QuenMarzelController.dll"
+
+!include "MUI2.nsh"
+!include "FileFunc.nsh"
+!include "LogicLib.nsh"
+!include "Sections.nsh"
+!include "x64.nsh"
+
+Name "QUEN Marzel Controller ${VERSION}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\${PRODUCT}"
+ShowInstDetails show
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey "ProductName" "QUEN Marzel Controller"
+VIAddVersionKey "CompanyName" "${PUBLISHER}"
+VIAddVersionKey "FileDescription" "QUEN Marzel Controller ${VERSION} setup"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "LegalCopyright" "MIT licence; third-party notices included"
+
+Var Vst64Dir
+Var Vst32Dir
+; "1" when this install made the folder, so the uninstaller takes it away only then.
+Var MadeVst64Dir
+Var MadeVst32Dir
+Var MadeInstDir
+
+!define MUI_ABORTWARNING
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE"
+!insertmacro MUI_PAGE_COMPONENTS
+
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipUnless64
+!define MUI_DIRECTORYPAGE_VARIABLE $Vst64Dir
+!define MUI_DIRECTORYPAGE_TEXT_TOP "The 64-bit plug-in goes into this VST2 folder. Choose the folder your 64-bit host scans for plug-ins."
+!define MUI_DIRECTORYPAGE_TEXT_DESTINATION "VST2 folder for 64-bit hosts"
+!insertmacro MUI_PAGE_DIRECTORY
+
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipUnless32
+!define MUI_DIRECTORYPAGE_VARIABLE $Vst32Dir
+!define MUI_DIRECTORYPAGE_TEXT_TOP "The 32-bit plug-in goes into this VST2 folder. Choose the folder your 32-bit host scans for plug-ins."
+!define MUI_DIRECTORYPAGE_TEXT_DESTINATION "VST2 folder for 32-bit hosts"
+!insertmacro MUI_PAGE_DIRECTORY
+
+!define MUI_DIRECTORYPAGE_TEXT_TOP "qmctl, the user guide and the licences go into this folder, with the uninstaller."
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+; Makes a folder (and its parents) and notes in VAR whether it was new.
+!macro MakeFolder FOLDER VAR
+  StrCpy ${VAR} "0"
+  ${IfNot} ${FileExists} "${FOLDER}\*.*"
+    StrCpy ${VAR} "1"
+  ${EndIf}
+  CreateDirectory "${FOLDER}"
+  ${IfNot} ${FileExists} "${FOLDER}\*.*"
+    Abort "Could not make the folder ${FOLDER}."
+  ${EndIf}
+!macroend
+
+Section "64-bit plug-in (for 64-bit hosts)" Sec64
+  !insertmacro MakeFolder "$Vst64Dir" $MadeVst64Dir
+  SetOutPath "$Vst64Dir"
+  File "${STAGE}\x64\${DLL}"
+SectionEnd
+
+Section "32-bit plug-in (for 32-bit hosts)" Sec32
+  !insertmacro MakeFolder "$Vst32Dir" $MadeVst32Dir
+  SetOutPath "$Vst32Dir"
+  File "${STAGE}\x86\${DLL}"
+SectionEnd
+
+Section "qmctl, user guide and licences" SecTools
+  SectionIn RO
+  !insertmacro MakeFolder "$INSTDIR" $MadeInstDir
+  SetOutPath "$INSTDIR"
+  File "${STAGE}\qmctl.exe"
+  File "${STAGE}\LICENSE"
+  File "${STAGE}\THIRD-PARTY-NOTICES"
+  SetOutPath "$INSTDIR\guide"
+  File "${STAGE}\guide\user-guide.md"
+  File "${STAGE}\guide\*.png"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+
+  ; Apps & Features, in the 64-bit view where Windows looks for a 64-bit program. The folders
+  ; written to are kept here too, so the uninstaller removes exactly what was installed.
+  SetRegView 64
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "QUEN Marzel Controller ${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "MadeInstDir" "$MadeInstDir"
+  ${If} ${SectionIsSelected} ${Sec64}
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst64Dir" "$Vst64Dir"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "MadeVst64Dir" "$MadeVst64Dir"
+  ${EndIf}
+  ${If} ${SectionIsSelected} ${Sec32}
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst32Dir" "$Vst32Dir"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "MadeVst32Dir" "$MadeVst32Dir"
+  ${EndIf}
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" "$0"
+SectionEnd
+
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${Sec64} "The plug-in for 64-bit hosts (most current DAWs)."
+  !insertmacro MUI_DESCRIPTION_TEXT ${Sec32} "The plug-in for 32-bit hosts, or for a bridge that loads 32-bit plug-ins."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecTools} "qmctl.exe (saved states without a host), the user guide and the licences."
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
+
+; The folder a host registered for VST2 plug-ins in one registry view, or DEFAULT.
+!macro RegisteredVstFolder VIEW DEFAULT OUT
+  SetRegView ${VIEW}
+  ReadRegStr ${OUT} HKLM "${VST_KEY}" "VSTPluginsPath"
+  ${If} ${OUT} == ""
+    StrCpy ${OUT} "${DEFAULT}"
+  ${EndIf}
+  SetRegView lastused
+!macroend
+
+Function .onInit
+  ${IfNot} ${RunningX64}
+    MessageBox MB_ICONSTOP "This installer needs 64-bit Windows. On 32-bit Windows, use the windows-x86 zip package." /SD IDOK
+    Abort
+  ${EndIf}
+  !insertmacro RegisteredVstFolder 64 "$PROGRAMFILES64\VSTPlugins" $Vst64Dir
+  !insertmacro RegisteredVstFolder 32 "$PROGRAMFILES32\VSTPlugins" $Vst32Dir
+
+  ; Command-line choices, for silent installs.
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/VST64=" $R1
+  ${IfNot} ${Errors}
+    StrCpy $Vst64Dir $R1
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $R0 "/VST32=" $R1
+  ${IfNot} ${Errors}
+    StrCpy $Vst32Dir $R1
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $R0 "/NO64" $R1
+  ${IfNot} ${Errors}
+    !insertmacro UnselectSection ${Sec64}
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $R0 "/NO32" $R1
+  ${IfNot} ${Errors}
+    !insertmacro UnselectSection ${Sec32}
+  ${EndIf}
+FunctionEnd
+
+Function SkipUnless64
+  ${IfNot} ${SectionIsSelected} ${Sec64}
+    Abort
+  ${EndIf}
+FunctionEnd
+
+Function SkipUnless32
+  ${IfNot} ${SectionIsSelected} ${Sec32}
+    Abort
+  ${EndIf}
+FunctionEnd
+
+; Removes one installed plug-in and its folder if this installer made it and it is now empty.
+!macro RemovePlugin DIRVALUE MADEVALUE
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "${DIRVALUE}"
+  ${If} $0 != ""
+    Delete "$0\${DLL}"
+    ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "${MADEVALUE}"
+    ${If} $1 == "1"
+      RMDir "$0"
+    ${EndIf}
+  ${EndIf}
+!macroend
+
+Section "Uninstall"
+  SetRegView 64
+  !insertmacro RemovePlugin "Vst64Dir" "MadeVst64Dir"
+  !insertmacro RemovePlugin "Vst32Dir" "MadeVst32Dir"
+  Delete "$INSTDIR\qmctl.exe"
+  Delete "$INSTDIR\LICENSE"
+  Delete "$INSTDIR\THIRD-PARTY-NOTICES"
+  Delete "$INSTDIR\guide\user-guide.md"
+  Delete "$INSTDIR\guide\*.png"
+  RMDir "$INSTDIR\guide"
+  Delete "$INSTDIR\uninstall.exe"
+  ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "MadeInstDir"
+  ${If} $1 == "1"
+    RMDir "$INSTDIR"
+  ${EndIf}
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd
