@@ -2,8 +2,11 @@
 # Every test: the native suite (the host battery and the fuzz targets' replays among it), the same
 # suite under AddressSanitizer + UndefinedBehaviorSanitizer, the threading tests under
 # ThreadSanitizer, each fuzz target for a bounded time, the host program's demo run, the
-# benchmarks built (run them with scripts/bench.sh), and the Windows suite on the 32-bit product
-# under 32-bit Wine (scripts/win32-test.sh).
+# benchmarks built (run them with scripts/bench.sh), the Windows suite on the 32-bit product
+# under 32-bit Wine (scripts/win32-test.sh) and on the 64-bit DLL under 64-bit Wine with its
+# threaded checks (scripts/win64-test.sh), then the release packages made and unpacked and the
+# Windows installer and uninstaller run under 64-bit Wine. The Ardour tests run with the native
+# suite.
 # Each build folder is configured with tests on whatever an earlier run left in its cache, and a
 # stage that finds no tests fails.
 set -euo pipefail
@@ -40,7 +43,17 @@ bash scripts/fuzz.sh 45
 stage "demo script through the host program"
 ./build/qmhost build/QuenMarzelController.so scripts/demo.hostscript >/dev/null
 
-stage "Windows suite (its own stages follow)"
+stage "Windows suite, 32-bit (its own stages follow)"
 bash scripts/win32-test.sh
+
+stage "Windows suite, 64-bit (its own stages follow)"
+bash scripts/win64-test.sh
+
+stage "release packages: made, unpacked and checked"
+bash scripts/package.sh
+bash scripts/package-test.sh
+
+stage "Windows installer and uninstaller under 64-bit Wine"
+bash scripts/installer-test.sh
 stage_times "all suites"
 echo "all suites passed"
