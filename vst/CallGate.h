@@ -28,6 +28,14 @@ struct CallGateBlock {
 static_assert(std::is_standard_layout<CallGateBlock>::value, "the effect record must sit at the block's address");
 static_assert(offsetof(CallGateBlock, effect) == 0, "the effect record must sit at the block's address");
 
+// [test only] Null unless a test sets it, so the product pays one load and a branch that
+// always goes the same way. When set, a call runs it on its own thread right after counting
+// itself in on the block and before it reads the closing flag or the instance: the one moment
+// effClose must never miss. The hook may block but must not call into the plug-in. Set it
+// before the threads that use it start and clear it after they have been joined.
+using CallGatePauseHook = void (*)(const CallGateBlock& block);
+inline CallGatePauseHook callGatePauseHook = nullptr;
+
 // Counts a host call as in flight for its whole duration; once effClose has begun, new calls
 // find no plug-in and do nothing.
 class CallGate {

@@ -19,6 +19,7 @@ CallGate::CallGate(AEffect* effect) {
   // Counted in first, then the flag: effClose sets the flag, then waits for the count, so
   // one of the two always sees the other.
   block->users.fetch_add(1);
+  if (callGatePauseHook) callGatePauseHook(*block);
   if (block->closing.load()) {
     block->Release();
     return;

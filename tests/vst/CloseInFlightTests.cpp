@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "controller/QuenMarzelController.h"
 #include "support/EmulatedWine.h"
+#include "vst/CallGate.h"
 #include "vst/PluginEntry.h"
 
 namespace {
@@ -21,7 +23,50 @@ VstIntPtr VSTCALLBACK BlockingHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPt
   }
   return 0;
 }
+
+// A host call held inside the gate, after it has counted itself in and before it has read
+// anything else.
+struct GatePause {
+  std::promise<void> reached;
+  std::atomic<bool> closeReturned{false};
+  std::atomic<bool> closeReturnedWhileHeld{false};
+};
+std::atomic<GatePause*> g_gatePause{nullptr};
+
+// [the held call's thread] Holds the first call that passes until effClose has begun turning
+// calls away (it sets the flag before it waits) or has returned, which it must not do while a
+// call is counted in.
+void HoldUntilCloseBegins(const CallGateBlock& block) {
+  GatePause* pause = g_gatePause.exchange(nullptr);
+  if (!pause) return;
+  pause->reached.set_value();
+  while (!pause->closeReturned && !block.closing.load()) std::this_thread::yield();
+  pause->closeReturnedWhileHeld = pause->closeReturned.load();
+}
 }  // namespace
+
+// The call has the way in but has touched nothing: effClose must wait for it, and the call,
+// let go, must see the gate closing and turn back before it reaches the freed instance.
+TEST(CloseInFlight, CloseWaitsForACallHeldBetweenCountingInAndReadingTheInstance) {
+  SKIP_WHERE_THREADS_CANNOT_RUN_SIDE_BY_SIDE();
+  AEffect* effect = CreatePluginInstance(&BlockingHost);
+  ASSERT_NE(effect, nullptr);
+  GatePause pause;
+  std::future<void> reached = pause.reached.get_future();
+  g_gatePause = &pause;
+  callGatePauseHook = &HoldUntilCloseBegins;
+
+  VstIntPtr answer = -1;
+  std::thread call([&] { answer = effect->dispatcher(effect, effGetVstVersion, 0, 0, nullptr, 0.0f); });
+  reached.wait();
+  effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+  pause.closeReturned = true;
+  call.join();
+  callGatePauseHook = nullptr;
+
+  EXPECT_FALSE(pause.closeReturnedWhileHeld);
+  EXPECT_EQ(answer, 0);  // turned away, not answered from a closed instance
+}
 
 TEST(CloseInFlight, CloseWaitsForARunningCallAndOneWaitingForTheLock) {
   SKIP_WHERE_THREADS_CANNOT_RUN_SIDE_BY_SIDE();
