@@ -1052,13 +1052,49 @@ std::vector<std::string> TextLines(const std::string& text) {
   return lines;
 }
 
+// Breaks each line at spaces so that none is wider than maxWidth; a word wider than that on its
+// own is broken between characters (never inside a UTF-8 sequence). A box wider than the screen
+// would put its buttons out of reach.
+template <typename Measure>
+std::vector<std::string> WrapLines(const std::vector<std::string>& lines, int maxWidth, Measure width) {
+  std::vector<std::string> wrapped;
+  for (const std::string& line : lines) {
+    std::string current;
+    size_t start = 0;
+    while (start <= line.size()) {
+      size_t end = line.find(' ', start);
+      if (end == std::string::npos) end = line.size();
+      std::string word = line.substr(start, end - start);
+      std::string candidate = current.empty() ? word : current + " " + word;
+      if (width(candidate) <= maxWidth) {
+        current = candidate;
+      } else {
+        if (!current.empty()) wrapped.push_back(current);
+        current.clear();
+        for (char c : word) {
+          const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+          if (!continuation && !current.empty() && width(current + c) > maxWidth) {
+            wrapped.push_back(current);
+            current.clear();
+          }
+          current += c;
+        }
+      }
+      start = end + 1;
+    }
+    wrapped.push_back(current);
+  }
+  return wrapped;
+}
+
 }  // namespace
 
 int ScreenLoop::ShowBox(const std::string& text, const std::string& caption, UINT type) {
   std::vector<BoxButton> buttons = ButtonsOf(type);
-  std::vector<std::string> lines = TextLines(text);
   Canvas measure(1, 1);
-  constexpr int kLine = 20, kMargin = 16, kButtonWidth = 84, kButtonHeight = 26;
+  constexpr int kLine = 20, kMargin = 16, kButtonWidth = 84, kButtonHeight = 26, kMaxTextWidth = 600;
+  std::vector<std::string> lines =
+      WrapLines(TextLines(text), kMaxTextWidth, [&](const std::string& line) { return measure.TextWidth(line); });
   int width = static_cast<int>(buttons.size()) * (kButtonWidth + 8) + 2 * kMargin;
   for (const std::string& line : lines) width = std::max(width, measure.TextWidth(line) + 2 * kMargin);
   int height = kMargin + static_cast<int>(lines.size()) * kLine + kMargin + kButtonHeight + kMargin;

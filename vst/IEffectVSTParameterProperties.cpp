@@ -21,7 +21,8 @@ bool ShowsAsSwitch(const IEffectParam& param) {
 }  // namespace
 
 VstIntPtr IEffectVST::GetParameterProperties(VstInt32 index, VstParameterProperties* properties) {
-  const IEffectParam* param = index >= 0 && index < NumParams() ? GetParam(index) : nullptr;
+  // Only the parameters the host sees (numParams); the records after them are the editor's.
+  const IEffectParam* param = index >= 0 && index < FirstRunParamCount() ? GetParam(index) : nullptr;
   if (!properties || !param) return 0;
   std::memset(properties, 0, sizeof *properties);
   if (param->Kind() == kParamNone) return 1;  // a spacer: nothing to show

@@ -292,6 +292,7 @@ TEST_F(StandaloneProgramTest, AMissingPortFromTheCommandLineGetsItsMessageBox) {
 
 TEST_F(StandaloneProgramTest, ADamagedStateFileIsSetAsideWithAMessage) {
   const ProgramState state(ProgramState::DefaultFolder());
+  std::filesystem::create_directories(ProgramState::DefaultFolder());  // no earlier run may have made it
   {
     std::ofstream damaged(state.StatePath(), std::ios::binary);
     damaged << "not a controller state";
