@@ -74,11 +74,7 @@ bool CCSendQueue::Pop(IMidiMessage* message) {
   // again. A value pushed in between is the one taken.
   waitingBits_[slot / 64].fetch_and(~(std::uint64_t{1} << (slot % 64)), std::memory_order_acq_rel);
   const std::uint64_t packed = slots_[slot].exchange(0, std::memory_order_acq_rel);
-  message->offset = 0;
-  message->status = static_cast<std::uint8_t>(packed >> 8);
-  message->data1 = static_cast<std::uint8_t>(slot % kNumbers);
-  message->data2 = static_cast<std::uint8_t>(packed);
-  Tell(packed, slot);
+  HandOut(packed, slot, message);
   return true;
 }
 
@@ -90,11 +86,7 @@ bool CCSendQueue::TakeToShow(IMidiMessage* message) {
     if (!(packed & kWaiting) || (packed & kShown)) continue;
     // A producer replacing the value in between makes this fail: look again.
     if (!slots_[slot].compare_exchange_strong(packed, packed | kShown, std::memory_order_acq_rel)) continue;
-    message->offset = 0;
-    message->status = static_cast<std::uint8_t>(packed >> 8);
-    message->data1 = static_cast<std::uint8_t>(slot % kNumbers);
-    message->data2 = static_cast<std::uint8_t>(packed);
-    Tell(packed, slot);
+    HandOut(packed, slot, message);
     return true;
   }
 }
@@ -105,8 +97,11 @@ bool CCSendQueue::Empty() const {
   return true;
 }
 
-void CCSendQueue::Tell(std::uint64_t packed, int slot) {
+void CCSendQueue::HandOut(std::uint64_t packed, int slot, IMidiMessage* message) {
+  message->offset = 0;
+  message->status = static_cast<std::uint8_t>(packed >> 8);
+  message->data1 = static_cast<std::uint8_t>(slot % kNumbers);
+  message->data2 = static_cast<std::uint8_t>(packed);
   CCDepartureListener* listener = listener_.load(std::memory_order_acquire);
-  if (listener) listener->Departed(static_cast<std::uint8_t>(packed >> 8), static_cast<std::uint8_t>(slot % kNumbers),
-                                   static_cast<std::uint8_t>(packed));
+  if (listener) listener->Departed(message->status, message->data1, message->data2);
 }

@@ -71,7 +71,8 @@ class CCSendQueue {
   void Place(std::uint8_t status, std::uint8_t number, std::uint8_t value, Placing placing);
   // The waiting slot with the lowest stamp (shown ones skipped when asked); -1 when none.
   int Oldest(bool skipShown) const;
-  void Tell(std::uint64_t packed, int slot);
+  // Fills message from a taken slot and tells the departure listener it left.
+  void HandOut(std::uint64_t packed, int slot, IMidiMessage* message);
 
   std::atomic<std::uint64_t> slots_[kSlots];
   std::atomic<std::uint64_t> waitingBits_[kWords];  // a set bit: that slot may be waiting

@@ -13,26 +13,12 @@
 #include <unistd.h>
 
 #include "platform/include/qmc_layer.h"
+#include "tools/QmctlRun.h"
 #include "tools/qmctl/DeviceState.h"
 #include "tools/qmctl/PortSend.h"
 #include "tools/qmctl/QmctlCommands.h"
 
 namespace {
-
-struct Result {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-Result RunQmctl(const std::vector<std::string>& arguments) {
-  std::ostringstream out, err;
-  Result result;
-  result.code = Qmctl::Run(arguments, out, err);
-  result.out = out.str();
-  result.err = err.str();
-  return result;
-}
 
 DWORD Packed(const IMidiMessage& message) {
   return static_cast<DWORD>(message.status) | static_cast<DWORD>(message.data1) << 8 |
@@ -70,7 +56,7 @@ TEST_F(QmctlSendTest, SendsTheStatesMessagesInOrderAtLeastOneMillisecondApart) {
   for (const char* name : {"QM Unit", "qm unit"}) {
     QmcLayerResetMidiPorts();
     unit_ = QmcLayerAddMidiPort("QM Unit");
-    const Result sent = RunQmctl({"send", state_, "--port", name});
+    const QmctlResult sent = RunQmctl({"send", state_, "--port", name});
     ASSERT_EQ(sent.code, Qmctl::kExitOk) << sent.err;
     EXPECT_EQ(sent.out + sent.err, "");
     const auto received = Received(unit_);
@@ -95,11 +81,11 @@ TEST_F(QmctlSendTest, ChannelOptionMovesEveryMessage) {
 
 TEST_F(QmctlSendTest, PortsListsTheOutputPorts) {
   QmcLayerAddMidiPort("Second \x1b[1m port");
-  const Result listed = RunQmctl({"ports"});
+  const QmctlResult listed = RunQmctl({"ports"});
   EXPECT_EQ(listed.code, Qmctl::kExitOk);
   EXPECT_EQ(listed.out, "QM Unit\nSecond \\x1B[1m port\n");
   QmcLayerResetMidiPorts();
-  const Result none = RunQmctl({"ports"});
+  const QmctlResult none = RunQmctl({"ports"});
   EXPECT_EQ(none.code, Qmctl::kExitOk);
   EXPECT_EQ(none.out, "");
   EXPECT_EQ(none.err, "qmctl: no MIDI output ports found\n");
@@ -122,7 +108,7 @@ TEST_F(QmctlSendTest, AMissingOrFailingPortGivesOneLineAndExitCodeTwo) {
       {"damaged file", {"send", damaged, "--port", "QM Unit"}, "qmctl: " + damaged + ": is cut short"},
   };
   for (const auto& c : cases) {
-    const Result result = RunQmctl(c.words);
+    const QmctlResult result = RunQmctl(c.words);
     EXPECT_EQ(result.code, Qmctl::kExitBadInput) << c.what;
     EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << c.what << ": " << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
@@ -131,12 +117,12 @@ TEST_F(QmctlSendTest, AMissingOrFailingPortGivesOneLineAndExitCodeTwo) {
   std::remove(damaged.c_str());
 
   QmcLayerSetMidiPortOpenFails(unit_, TRUE);
-  const Result busy = RunQmctl({"send", state_, "--port", "QM Unit"});
+  const QmctlResult busy = RunQmctl({"send", state_, "--port", "QM Unit"});
   EXPECT_EQ(busy.code, Qmctl::kExitBadInput);
   EXPECT_EQ(busy.err, "qmctl: MIDI output port 'QM Unit' cannot be opened (it may be in use by another program)\n");
 
   QmcLayerResetMidiPorts();
-  const Result none = RunQmctl({"send", state_, "--port", "QM Unit"});
+  const QmctlResult none = RunQmctl({"send", state_, "--port", "QM Unit"});
   EXPECT_EQ(none.code, Qmctl::kExitBadInput);
   EXPECT_EQ(none.err, "qmctl: no MIDI output port 'QM Unit' (there are no MIDI output ports)\n");
 }

@@ -20,6 +20,7 @@
 #include "controller/ProductIdentity.h"
 #include "controller/QuenMarzelController.h"
 #include "support/FakeHost.h"
+#include "tools/QmctlRun.h"
 #include "tools/qmctl/DeviceState.h"
 #include "tools/qmctl/MidiFileWriter.h"
 #include "tools/qmctl/QmctlCommands.h"
@@ -28,21 +29,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-struct Result {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-Result RunQmctl(const std::vector<std::string>& arguments) {
-  std::ostringstream out, err;
-  Result result;
-  result.code = Qmctl::Run(arguments, out, err);
-  result.out = out.str();
-  result.err = err.str();
-  return result;
-}
 
 void PutBigEndian(Bytes& bytes, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
@@ -166,7 +152,7 @@ TEST_F(QmctlTest, ShowsEveryFormTheSettingsTheyHoldAsThePluginDisplaysThem) {
                {Write("chunk.bin", chunk), "# state chunk, 33 values"},
                {Write("host.fxp", presetFile), "# preset file with a state chunk, 33 values"}};
   for (const Case& c : cases) {
-    const Result shown = RunQmctl({"show", c.path});
+    const QmctlResult shown = RunQmctl({"show", c.path});
     EXPECT_EQ(shown.code, Qmctl::kExitOk) << c.kind << shown.err;
     EXPECT_EQ(shown.err, "");
     EXPECT_EQ(FirstLine(shown.out).substr(0, c.kind.size()), c.kind);
@@ -194,10 +180,10 @@ TEST_F(QmctlTest, OlderFormsShowTheirValuesAndDefaultsForTheRest) {
   const Bytes olderChunk = StateChunk(plain);
   ASSERT_EQ(olderChunk.size(), 276u);
 
-  const Result host25 = RunQmctl({"show", Write("host25.fxp", hostFile)});
-  const Result chunk25 = RunQmctl({"show", Write("old.bin", olderChunk)});
-  const Result older58 = RunQmctl({"show", Write("older58.fxp", olderFile)});
-  for (const Result* shown : {&host25, &chunk25, &older58}) {
+  const QmctlResult host25 = RunQmctl({"show", Write("host25.fxp", hostFile)});
+  const QmctlResult chunk25 = RunQmctl({"show", Write("old.bin", olderChunk)});
+  const QmctlResult older58 = RunQmctl({"show", Write("older58.fxp", olderFile)});
+  for (const QmctlResult* shown : {&host25, &chunk25, &older58}) {
     EXPECT_EQ(shown->code, Qmctl::kExitOk) << shown->err;
     const std::string body = Body(shown->out);
     for (const char* line : {"MIDI Channel = 3\n", "Filter Mode = BP\n", "Wave Type = MARZEL\n", "Delay Division = .1/16\n"}) {
@@ -276,11 +262,11 @@ TEST_F(QmctlTest, MakeRoundTripsWhatShowPrints) {
   LoadPluginWithSettings();
   const std::string original = Path("original.fxp");
   ASSERT_TRUE(host.Controller()->SaveStateToFile(original.c_str()));
-  const Result shown = RunQmctl({"show", original});
+  const QmctlResult shown = RunQmctl({"show", original});
   ASSERT_EQ(shown.code, Qmctl::kExitOk);
 
   const std::string made = Path("made.fxp");
-  const Result make = RunQmctl({"make", WriteText("shown.txt", shown.out), made});
+  const QmctlResult make = RunQmctl({"make", WriteText("shown.txt", shown.out), made});
   ASSERT_EQ(make.code, Qmctl::kExitOk) << make.err;
   EXPECT_EQ(make.err, "");
   EXPECT_EQ(RunQmctl({"show", made}).out, shown.out);
@@ -332,7 +318,7 @@ TEST_F(QmctlTest, MakeNamesTheLineOfEveryUnknownNameOrText) {
   for (const auto& c : cases) {
     const std::string input = WriteText("in.txt", c.text);
     const std::string made = Path("made.fxp");
-    const Result result = RunQmctl({"make", input, made});
+    const QmctlResult result = RunQmctl({"make", input, made});
     EXPECT_EQ(result.code, Qmctl::kExitBadInput) << c.text;
     EXPECT_EQ(result.err.rfind("qmctl: " + input + ":" + c.error, 0), 0u) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
@@ -398,7 +384,7 @@ TEST_F(QmctlTest, DamagedAndForeignFilesGetOneLineAndExitCodeTwo) {
     const std::string path = Write(std::string(c.name) + ".bin", c.bytes);
     for (const char* command : {"show", "midi"}) {
       const std::string midi = Path("out.mid");
-      const Result result = command[0] == 's' ? RunQmctl({"show", path}) : RunQmctl({"midi", path, midi});
+      const QmctlResult result = command[0] == 's' ? RunQmctl({"show", path}) : RunQmctl({"midi", path, midi});
       EXPECT_EQ(result.code, Qmctl::kExitBadInput) << c.name;
       EXPECT_EQ(result.out, "") << c.name;
       EXPECT_EQ(result.err.rfind("qmctl: " + path + ": ", 0), 0u) << c.name << ": " << result.err;
@@ -407,7 +393,7 @@ TEST_F(QmctlTest, DamagedAndForeignFilesGetOneLineAndExitCodeTwo) {
       EXPECT_TRUE(Read(midi).empty()) << c.name;
     }
   }
-  const Result missing = RunQmctl({"show", folder + "no-such-file"});
+  const QmctlResult missing = RunQmctl({"show", folder + "no-such-file"});
   EXPECT_EQ(missing.code, Qmctl::kExitBadInput);
   EXPECT_NE(missing.err.find("cannot be opened: No such file or directory"), std::string::npos);
 }
@@ -420,7 +406,7 @@ TEST_F(QmctlTest, EveryTruncationOfEveryFormIsRefused) {
   const Bytes presetFile = ChunkPresetFile(chunk, static_cast<std::uint32_t>(chunk.size()));
   for (const Bytes& whole : {Read(stateFile), chunk, presetFile}) {
     for (std::size_t length = 0; length < whole.size(); ++length) {
-      const Result result = RunQmctl({"show", Write("cut.bin", Bytes(whole.begin(), whole.begin() + length))});
+      const QmctlResult result = RunQmctl({"show", Write("cut.bin", Bytes(whole.begin(), whole.begin() + length))});
       EXPECT_EQ(result.code, Qmctl::kExitBadInput) << length << " of " << whole.size();
       EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     }
@@ -474,7 +460,7 @@ TEST_F(QmctlTest, CommandLinesGiveTheirExitCodeAndFirstLine) {
   cases.push_back({{"show", ::testing::TempDir()}, 2, "qmctl: " + ::testing::TempDir() + ": cannot be read: Is a directory"});
 #endif
   for (const auto& c : cases) {
-    const Result result = RunQmctl(c.words);
+    const QmctlResult result = RunQmctl(c.words);
     std::string words;
     for (const std::string& word : c.words) words += word + " ";
     EXPECT_EQ(result.code, c.code) << words << result.err;
@@ -489,7 +475,7 @@ TEST_F(QmctlTest, CommandLinesGiveTheirExitCodeAndFirstLine) {
 }
 
 TEST_F(QmctlTest, HelpNamesEveryCommandAndOption) {
-  const Result help = RunQmctl({"--help"});
+  const QmctlResult help = RunQmctl({"--help"});
   for (const char* word : {"\n  show FILE ", "\n  midi FILE OUT.mid [--channel N] ", "\n  make TEXT OUT ",
                            "\n  send FILE --port NAME [--channel N] ", "\n  ports ", "\n  help [COMMAND] ",
                            "--channel N", "--port NAME", "-h, --help", "--version", "exit codes"}) {
@@ -513,7 +499,7 @@ TEST_F(QmctlTest, AnOutputThatIsTheInputIsRefusedAndNothingIsWritten) {
                {{"midi", state, otherSpelling + "same.fxp"}, otherSpelling + "same.fxp"},
                {{"make", text, text}, text}};
   for (const auto& c : cases) {
-    const Result result = RunQmctl(c.words);
+    const QmctlResult result = RunQmctl(c.words);
     EXPECT_EQ(result.code, Qmctl::kExitUsage);
     EXPECT_EQ(result.err, "qmctl: " + c.output + " is the input file; give another output path (nothing was written)\n");
   }
@@ -523,7 +509,7 @@ TEST_F(QmctlTest, AnOutputThatIsTheInputIsRefusedAndNothingIsWritten) {
 
 TEST_F(QmctlTest, MakeMatchesNamesAndListValuesIgnoringCase) {
   const std::string made = Path("made.fxp");
-  const Result make = RunQmctl({"make", WriteText("in.txt", "bypass = on\nFILTER MODE = hp\nfx = pitch SHIFT\nbit 3 = inv\n"), made});
+  const QmctlResult make = RunQmctl({"make", WriteText("in.txt", "bypass = on\nFILTER MODE = hp\nfx = pitch SHIFT\nbit 3 = inv\n"), made});
   ASSERT_EQ(make.code, Qmctl::kExitOk) << make.err;
   const std::string body = Body(RunQmctl({"show", made}).out);
   for (const char* line : {"Bypass = ON\n", "Filter Mode = HP\n", "FX = Pitch Shift\n", "Bit 3 = INV\n"}) {
@@ -533,7 +519,7 @@ TEST_F(QmctlTest, MakeMatchesNamesAndListValuesIgnoringCase) {
 
 TEST_F(QmctlTest, TextFromAnInputFileIsShownEscaped) {
   const std::string input = WriteText("garbage.txt", "\x1b]0;owned\x07\x1b[2J\xff\xfe = 1\n");
-  const Result result = RunQmctl({"make", input, Path("made.fxp")});
+  const QmctlResult result = RunQmctl({"make", input, Path("made.fxp")});
   EXPECT_EQ(result.code, Qmctl::kExitBadInput);
   EXPECT_EQ(result.err, "qmctl: " + input + ":1: unknown setting '\\x1B]0;owned\\x07\\x1B[2J\\xFF\\xFE'\n");
   // Whole UTF-8 characters stay as they are; a long name is cut to one readable line.

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "tools/qmctl/DeviceState.h"
+#include "support/FileSizeLimit.h"
 #include "tools/qmctl/QmctlCommands.h"
 
 namespace {
@@ -30,28 +31,6 @@ void WriteAll(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
 }
-
-// While it lives, a write past limitBytes fails with EFBIG instead of killing the process.
-class ScopedFileSizeLimit {
- public:
-  explicit ScopedFileSizeLimit(rlim_t limitBytes) {
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limited = previous_;
-    limited.rlim_cur = limitBytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~ScopedFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
- private:
-  rlimit previous_{};
-  void (*previousHandler_)(int) = SIG_DFL;
-};
 
 TEST(QmctlWriteTest, AWriteThatFailsLeavesTheOldOutputWholeAndNoTemporaryFile) {
   const fs::path folder = fs::path(::testing::TempDir()) / ("qmctl_write_" + std::to_string(::getpid()));
@@ -80,7 +59,7 @@ TEST(QmctlWriteTest, AWriteThatFailsLeavesTheOldOutputWholeAndNoTemporaryFile) {
     std::ostringstream out, err;
     int code = -1;
     {
-      ScopedFileSizeLimit limit(64);  // every output here is longer
+      FileSizeLimit limit(64);  // every output here is longer
       code = Qmctl::Run(c.words, out, err);
     }
     EXPECT_EQ(code, Qmctl::kExitBadInput) << c.what;
