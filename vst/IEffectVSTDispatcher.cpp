@@ -14,7 +14,9 @@
 #include "vst/IEffectVST.h"
 
 CallGate::CallGate(AEffect* effect) {
-  if (!effect) return;
+  // A record with no object is none this plug-in made live (a host's copy, or a record it
+  // cleared itself): nothing around it is ours to count in.
+  if (!effect || !effect->object) return;
   CallGateBlock* block = CallGateBlock::FromEffect(effect);
   // Counted in first, then the flag: effClose sets the flag, then waits for the count, so
   // one of the two always sees the other.
@@ -38,7 +40,7 @@ CallGate::~CallGate() {
 VstIntPtr VSTCALLBACK IEffectVST::DispatcherProc(AEffect* effect, VstInt32 opcode, VstInt32 index,
                                                  VstIntPtr value, void* ptr, float opt) {
   if (opcode == effClose) {
-    if (!effect) return 0;
+    if (!effect || !effect->object) return 0;
     CallGateBlock* block = CallGateBlock::FromEffect(effect);
     if (block->closing.exchange(true)) return 0;
     while (block->users.load() > 1) std::this_thread::yield();
