@@ -45,14 +45,14 @@ void IniDocument::LoadFile(Headerless headerless) {
   if (unreadable_) return;
   const std::string bytes(content.begin(), content.end());
 
-  // Split at each LF; a CR before it is dropped (files edited on Windows), nothing follows
-  // a final LF.
+  // Split at each LF; the CRs before it are dropped (files edited on Windows), nothing follows
+  // a final LF. Dropping every one of them keeps a line the same after a write and a read.
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);
     if (end == std::string::npos) end = bytes.size();
     std::size_t lineEnd = end;
-    if (lineEnd > start && bytes[lineEnd - 1] == '\r') --lineEnd;
+    while (lineEnd > start && bytes[lineEnd - 1] == '\r') --lineEnd;
     lines_.push_back(bytes.substr(start, lineEnd - start));
     start = end + 1;
   }

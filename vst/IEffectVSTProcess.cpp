@@ -176,7 +176,7 @@ void IEffectVST::ProcessDouble(double** inputs, double** outputs, int frames) {
 
 void IEffectVST::ProcessEvents(const VstEvents* events) {
   for (VstInt32 i = 0; i < events->numEvents; ++i) {
-    const VstEvent* event = events->events[i];
+    const VstEvent* event = EventEntries(events)[i];
     if (!event) continue;
     if (event->type == kVstMidiType) {
       const VstMidiEvent* midi = reinterpret_cast<const VstMidiEvent*>(event);

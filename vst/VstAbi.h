@@ -79,8 +79,12 @@ struct VstEvent {
 struct VstEvents {
   VstInt32 numEvents;
   VstIntPtr reserved;
-  VstEvent* events[2];
+  VstEvent* events[2];  // numEvents entries in truth: read them through EventEntries
 };
+
+// A list holds numEvents entries whatever size the declaration gives its array; indexing the
+// two-entry array past its end is undefined, so readers go through the decayed pointer.
+inline VstEvent* const* EventEntries(const VstEvents* list) { return list->events; }
 
 struct VstMidiEvent {
   VstInt32 type;  // kVstMidiType

@@ -119,7 +119,7 @@ VstIntPtr FakeHost::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, voi
     case audioMasterProcessEvents: {
       const VstEvents* events = static_cast<const VstEvents*>(ptr);
       for (VstInt32 i = 0; events && i < events->numEvents; ++i) {
-        const VstEvent* event = events->events[i];
+        const VstEvent* event = EventEntries(events)[i];
         if (!event) continue;
         HostMidiEvent record;
         record.type = event->type;

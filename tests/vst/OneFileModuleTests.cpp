@@ -46,8 +46,8 @@ VstIntPtr VSTCALLBACK RecordingHost(AEffect* effect, VstInt32 opcode, VstInt32, 
   auto* instance = static_cast<Instance*>(effect->user);
   const auto* events = static_cast<const VstEvents*>(ptr);
   for (VstInt32 i = 0; i < events->numEvents; ++i) {
-    if (events->events[i]->type != kVstMidiType) continue;
-    const auto* midi = reinterpret_cast<const VstMidiEvent*>(events->events[i]);
+    if (EventEntries(events)[i]->type != kVstMidiType) continue;
+    const auto* midi = reinterpret_cast<const VstMidiEvent*>(EventEntries(events)[i]);
     instance->midi.push_back({static_cast<std::uint8_t>(midi->midiData[0]), static_cast<std::uint8_t>(midi->midiData[1]),
                               static_cast<std::uint8_t>(midi->midiData[2])});
   }

@@ -153,7 +153,7 @@ VstIntPtr HostSession::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, 
 void HostSession::PrintEvents(const VstEvents* events) {
   if (!events) return;
   for (VstInt32 i = 0; i < events->numEvents; ++i) {
-    const VstEvent* event = events->events[i];
+    const VstEvent* event = EventEntries(events)[i];
     if (!event) continue;
     if (event->type == kVstMidiType) {
       const unsigned char* bytes = reinterpret_cast<const unsigned char*>(reinterpret_cast<const VstMidiEvent*>(event)->midiData);

@@ -110,7 +110,7 @@ VstIntPtr CheckHost::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr, void* pt
 void CheckHost::Record(const VstEvents* events) {
   if (!events) return;
   for (VstInt32 i = 0; i < events->numEvents; ++i) {
-    const VstEvent* event = events->events[i];
+    const VstEvent* event = EventEntries(events)[i];
     if (!event || event->type != kVstMidiType) continue;
     const VstMidiEvent* midi = reinterpret_cast<const VstMidiEvent*>(event);
     const long slot = midiCount_.fetch_add(1);
