@@ -269,7 +269,8 @@ TEST_F(StandaloneProgramTest, AnInputPortChosenFromTheMenuIsOpenedAndRemembered)
   }
   EXPECT_TRUE(TurnUntil([&] { return program_->Host().Input().Chosen() == kUnit; }));
   EXPECT_EQ(QmcLayerMidiInPortOpenHandles(in_), 1);
-  EXPECT_EQ(ProgramState(ProgramState::DefaultFolder()).InputPort(), kUnit);
+  // The choice is written by the window's thread once the port is open: wait for the file.
+  EXPECT_TRUE(TurnUntil([&] { return ProgramState(ProgramState::DefaultFolder()).InputPort() == kUnit; }));
   char menu[4096] = {};
   QmcLayerLastPopupMenu(menu, sizeof menu);
   EXPECT_NE(std::string(menu).find("> MIDI Input"), std::string::npos) << menu;
