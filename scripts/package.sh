@@ -36,7 +36,7 @@ bash scripts/check-dll.sh build-win64/QuenMarzelController.dll x86-64 >/dev/null
 # The Linux files may need only the system libraries THIRD-PARTY-NOTICES names: the plug-in
 # must be one file a musician copies into a folder. qmctl may also need our Win32 layer, which
 # then goes beside it (qmctl finds it there), until qmctl carries the layer inside.
-linux_system='^(libcairo\.so\.2|libpixman-1\.so\.0|libpng16\.so\.16|libz\.so\.1|libfreetype\.so\.6|libfontconfig\.so\.1|libX11\.so\.6|libXext\.so\.6|libasound\.so\.2|libstdc\+\+\.so\.6|libgcc_s\.so\.1|libm\.so\.6|libc\.so\.6)$'
+linux_system='^(libcairo\.so\.2|libpixman-1\.so\.0|libpng16\.so\.16|libz\.so\.1|libfreetype\.so\.6|libfontconfig\.so\.1|libX11\.so\.6|libXext\.so\.6|libasound\.so\.2|libdbus-1\.so\.3|libstdc\+\+\.so\.6|libgcc_s\.so\.1|libm\.so\.6|libc\.so\.6|ld-linux-x86-64\.so\.2)$'
 needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
 linux_files=(QuenMarzelController.so qmctl)
 while read -r lib; do
