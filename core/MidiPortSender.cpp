@@ -1,5 +1,7 @@
 #include "core/MidiPortSender.h"
 
+#include "core/SleepUntil.h"
+
 MidiPortSender::MidiPortSender(CCSendQueue& queue, std::unique_ptr<IMidiPort> port, CCForwardRing* hostCopy,
                                std::function<void()> onPortLost)
     : queue_(queue), port_(std::move(port)), hostCopy_(hostCopy), onPortLost_(std::move(onPortLost)) {
@@ -17,7 +19,7 @@ void MidiPortSender::Run() {
   // hold the stop up.
   int sendsLeftAfterStop = CCSendQueue::kSlots;
   for (;;) {
-    std::this_thread::sleep_until(nextSend);
+    SleepUntil(nextSend);
     const bool stopping = stopping_.load(std::memory_order_acquire);
     if (stopping && sendsLeftAfterStop-- <= 0) return;
     if (SendOne()) {
@@ -59,7 +61,7 @@ bool MidiPortSender::SendOne() {
 bool MidiPortSender::WaitForHostRoom() {
   while (!hostCopy_->HasRoom()) {
     if (stopping_.load(std::memory_order_acquire)) return false;
-    std::this_thread::sleep_for(kSpacing);
+    SleepUntil(std::chrono::steady_clock::now() + kSpacing);
   }
   return true;
 }

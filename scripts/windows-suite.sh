@@ -39,9 +39,11 @@ bash scripts/check-dll.sh "$dir/QuenMarzelController.dll" "$machine" || fail "DL
 stage "Windows $bits-bit: Wine"
 bash scripts/wine-setup.sh "$arch" || fail "$bits-bit Wine could not be set up (see above)"
 qmc_wine_env "$arch"
-# One Wine server and one virtual display for the whole suite.
+# One Wine server and one virtual display for the whole suite: the service processes started
+# here serve every program after them, and they must see the display the programs use.
+qmc_own_display || fail "no virtual display for Wine"
 "$QMC_WINESERVER" -p 2>/dev/null || true  # one already running for this prefix serves as well
-trap '"$QMC_WINESERVER" -k >/dev/null 2>&1 || true' EXIT
+trap '"$QMC_WINESERVER" -k >/dev/null 2>&1 || true; qmc_stop_display' EXIT
 # Start Wine's own service processes now, detached from any pipe: started by a test program
 # instead, they would inherit its output pipe and hold it open past the program's end.
 "$QMC_WINE64" cmd /c exit </dev/null >/dev/null 2>&1 || fail "Wine cannot start a program"
@@ -51,8 +53,7 @@ results="$root/$dir/test-results"
 picture="$root/$dir/editor-wine.png"
 rm -rf "$results" "$picture"
 mkdir -p "$results"
-(cd "$dir" && QMC_EDITOR_PICTURE="$picture" xvfb-run -a -s "-screen 0 1280x1024x24" \
-   ctest -V --no-tests=error -j"$jobs" >"$results/ctest.log" 2>&1) ||
+(cd "$dir" && QMC_EDITOR_PICTURE="$picture" ctest -V --no-tests=error -j"$jobs" >"$results/ctest.log" 2>&1) ||
   { grep -E "^[0-9]+: \[  FAILED|wine-run:|Failed|Timeout|Not Run" "$results/ctest.log" >&2 || true
     python3 scripts/gtest-summary.py "$results" >&2 || true
     fail "unit tests under Wine (whole log: $results/ctest.log)"; }

@@ -62,3 +62,28 @@ qmc_prefix_complete() {
   [[ -f $WINEPREFIX/system.reg && -f $WINEPREFIX/drive_c/windows/system32/kernel32.dll &&
      -f $WINEPREFIX/drive_c/windows/syswow64/kernel32.dll ]]
 }
+
+# Gives the caller a virtual display of its own when it has none (DISPLAY unset): Wine's
+# service processes, which a suite starts once, and every program after them must see the
+# same display, or a program's windows cannot be made. Sets DISPLAY and QMC_XVFB_PID (empty
+# when the caller's display is used); the caller stops the server with qmc_stop_display.
+qmc_own_display() {
+  QMC_XVFB_PID=
+  [[ -n ${DISPLAY:-} ]] && return 0
+  local n=200
+  while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  QMC_XVFB_PID=$!
+  export DISPLAY=":$n"
+  local tries
+  for tries in $(seq 100); do
+    [[ -e /tmp/.X11-unix/X$n ]] && return 0
+    kill -0 "$QMC_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "no virtual display could be started on :$n" >&2
+  return 1
+}
+qmc_stop_display() {
+  [[ -n ${QMC_XVFB_PID:-} ]] && kill "$QMC_XVFB_PID" 2>/dev/null || true
+}

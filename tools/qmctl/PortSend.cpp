@@ -1,9 +1,9 @@
 #include "tools/qmctl/PortSend.h"
 
 #include <chrono>
-#include <thread>
 
 #include "core/MidiPortSender.h"
+#include "core/SleepUntil.h"
 #include "tools/qmctl/TextMatch.h"
 
 namespace PortSend {
@@ -46,7 +46,7 @@ bool Send(IMidiPortList& ports, const std::string& requested, const std::vector<
   using Clock = std::chrono::steady_clock;
   Clock::time_point lastSend;
   for (std::size_t i = 0; i < messages.size(); ++i) {
-    if (i > 0) std::this_thread::sleep_until(lastSend + MidiPortSender::kSpacing);
+    if (i > 0) SleepUntil(lastSend + MidiPortSender::kSpacing);
     const bool sent = port->Send(messages[i].status, messages[i].data1, messages[i].data2);
     lastSend = Clock::now();
     if (!sent) {
