@@ -175,9 +175,11 @@ void IGraphicsWin::DetachFromParent() {
 
 void IGraphicsWin::OnCreate() {
   InstallCrashDumpWriter();
-  UINT period = static_cast<UINT>(1000.0 / g_timerFrameRate);
-  SetTimer(window_, kTimerId, period, nullptr);
+  timerPace_ = EditorTimerPace(static_cast<int>(1000.0 / g_timerFrameRate));
+  SetTimer(window_, kTimerId, static_cast<UINT>(timerPace_.Period()), nullptr);
 }
+
+void IGraphicsWin::RepaceTimer() { SetTimer(window_, kTimerId, static_cast<UINT>(timerPace_.Period()), nullptr); }
 
 // ---- the window procedure ----
 
@@ -204,6 +206,30 @@ LRESULT CALLBACK IGraphicsWin::WindowProc(HWND window, UINT message, WPARAM wPar
   return editor->HandleMessage(message, wParam, lParam);
 }
 
+namespace {
+// What the user does in the window, which brings the timer's brisk pace back.
+bool IsUserInput(UINT message) {
+  switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSELEAVE:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SIZE:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 IMouseFlags IGraphicsWin::MouseFlags(WPARAM wParam) const {
   IMouseFlags flags;
   flags.left = (wParam & MK_LBUTTON) != 0;
@@ -217,6 +243,7 @@ IMouseFlags IGraphicsWin::MouseFlags(WPARAM wParam) const {
 LRESULT IGraphicsWin::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   HWND window = window_;
   int x = SignedLow(lParam), y = SignedHigh(lParam);
+  if (IsUserInput(message) && timerPace_.Wake()) RepaceTimer();
   switch (message) {
     case WM_SIZE:
       InvalidateRect(window, nullptr, FALSE);
@@ -256,7 +283,7 @@ LRESULT IGraphicsWin::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       return DefWindowProcA(window, message, wParam, lParam);
     }
     case WM_TIMER:
-      if (wParam == kTimerId) TimerTick();
+      if (wParam == kTimerId && timerPace_.AfterTick(TimerTick())) RepaceTimer();
       return 0;
     case WM_CTLCOLOREDIT: {
       if (entryControl_ == nullptr) return DefWindowProcA(window, message, wParam, lParam);
@@ -325,8 +352,9 @@ LRESULT IGraphicsWin::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
   }
 }
 
-// Each tick either moves an open entry box along its states or redraws what changed.
-void IGraphicsWin::TimerTick() {
+// Each tick either moves an open entry box along its states or redraws what changed; true
+// when there was anything to do.
+bool IGraphicsWin::TimerTick() {
   if (entryBox_ != nullptr && entryState_ != kEntryIdle) {
     if (entryState_ == kEntryCancel) {
       CloseTextEntry();
@@ -336,7 +364,7 @@ void IGraphicsWin::TimerTick() {
     } else if (entryState_ == kEntryRedrawn) {
       entryState_ = kEntryIdle;
     }
-    return;
+    return true;
   }
   if (Plugin()) Plugin()->OnEditorTimer();
   IBounds dirty{0, 0, 0, 0};
@@ -346,7 +374,7 @@ void IGraphicsWin::TimerTick() {
     ApplyWaitingValues();
     any = CollectDirtyBounds(dirty);
   }
-  if (!any) return;
+  if (!any) return entryBox_ != nullptr;
   RECT r = {dirty.left, dirty.top, dirty.right, dirty.bottom};
   InvalidateRect(window_, &r, FALSE);
   if (entryBox_ != nullptr) {
@@ -356,9 +384,10 @@ void IGraphicsWin::TimerTick() {
     ValidateRect(window_, &keep);
     UpdateWindow(window_);
     entryState_ = kEntryRedrawn;
-    return;
+    return true;
   }
   UpdateWindow(window_);
+  return true;
 }
 
 bool IGraphicsWin::PresentArea(const IBounds& area) {

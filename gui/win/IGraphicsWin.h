@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "gui/EditorTimerPace.h"
 #include "gui/IGraphics.h"
 #include "gui/Windows_UTF_Converter.h"
 
@@ -73,7 +74,9 @@ class IGraphicsWin : public IGraphics, public Windows_UTF_Converter {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleEntryMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCreate();
-  void TimerTick();
+  bool TimerTick();
+  // Sets the timer to the pace's period (SetTimer with the same id starts it over).
+  void RepaceTimer();
   void CommitTextEntry();
   void CloseTextEntry();
   void ForgetTextEntry();
@@ -87,6 +90,7 @@ class IGraphicsWin : public IGraphics, public Windows_UTF_Converter {
 
   HINSTANCE instance_ = nullptr;
   HWND window_ = nullptr;
+  EditorTimerPace timerPace_{1000 / kDefaultFrameRate};
   HWND entryBox_ = nullptr;
   HFONT entryFont_ = nullptr;
   IControl* entryControl_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "controller/ControllerMenu.h"
 #include "gui/EditorFixture.h"
+#include "gui/EditorTimerPace.h"
 #include "core/IEffectParam.h"
 #include "gui/IBasicMainMenu.h"
 
@@ -259,6 +260,29 @@ TEST_F(EditorWindow, HostAutomationMovesTheSliderOnTheNextTick) {
   EXPECT_EQ(PixelAt(handleX + 5, drive->Bounds().top + 5), 0x000000u);
   Tick(2);  // painted twice, then clean
   EXPECT_FALSE(drive->IsDirty());
+}
+
+TEST_F(EditorWindow, AnIdleEditorLooksAtItsSlowPaceUntilSomethingHappens) {
+  OpenEditor();
+  VOZSliderControl* drive = SliderOf(kDrive);
+  auto handleShown = [&] { return PixelAt(drive->HandleLeft() + 5, drive->Bounds().top + 5) == 0x000000u; };
+  auto idle = [&] { Tick(EditorTimerPace::kQuietTicksBeforeIdling + 2); };
+
+  idle();
+  host_.SetParameter(kDrive, 1.0f);
+  Tick();
+  EXPECT_FALSE(handleShown()) << "an idle editor does not look at every brisk tick";
+  QmcLayerAdvanceClock(EditorTimerPace::kIdlePeriodMs);
+  EXPECT_TRUE(handleShown()) << "the slow tick shows the change";
+  host_.SetParameter(kDrive, 0.0f);
+  Tick();
+  EXPECT_TRUE(handleShown()) << "brisk again after a change";
+
+  idle();
+  QmcLayerSendMouse(window_, WM_MOUSEMOVE, 300, 5, 0);
+  host_.SetParameter(kDrive, 1.0f);
+  Tick();
+  EXPECT_TRUE(handleShown()) << "brisk again at the user's input";
 }
 
 }  // namespace
