@@ -3,11 +3,10 @@
 # suite under AddressSanitizer + UndefinedBehaviorSanitizer, the threading tests under
 # ThreadSanitizer, each fuzz target for a bounded time, the host program's demo run, the
 # benchmarks built (run them with scripts/bench.sh), the Windows suite on the 32-bit product
-# under 32-bit Wine (scripts/win32-test.sh). The Ardour tests run with the native suite.
-# The 64-bit Windows suite (scripts/win64-test.sh), the release packages (scripts/package.sh,
-# package-test.sh) and the installer test (scripts/installer-test.sh) are run by hand for now:
-# under 64-bit Wine the port sender's pacing test and the editor's real-window checks do not
-# pass yet.
+# under 32-bit Wine (scripts/win32-test.sh) and on the 64-bit DLL under 64-bit Wine with its
+# threaded checks (scripts/win64-test.sh), then the release packages made and unpacked and the
+# Windows installer and uninstaller run under 64-bit Wine. The Ardour tests run with the native
+# suite.
 # Each build folder is configured with tests on whatever an earlier run left in its cache, and a
 # stage that finds no tests fails.
 set -euo pipefail
@@ -47,5 +46,14 @@ stage "demo script through the host program"
 stage "Windows suite, 32-bit (its own stages follow)"
 bash scripts/win32-test.sh
 
+stage "Windows suite, 64-bit (its own stages follow)"
+bash scripts/win64-test.sh
+
+stage "release packages: made, unpacked and checked"
+bash scripts/package.sh
+bash scripts/package-test.sh
+
+stage "Windows installer and uninstaller under 64-bit Wine"
+bash scripts/installer-test.sh
 stage_times "all suites"
 echo "all suites passed"
