@@ -1,10 +1,12 @@
 ; The Windows installer: the 64-bit plug-in, the 32-bit plug-in or both, each into a VST2
-; folder the user can change, plus qmctl.exe, the user guide and the licences in the program
-; folder, and an uninstaller registered in Apps & Features.
+; folder the user can change, plus the stand-alone program (with a Start menu shortcut),
+; qmctl.exe, the user guide and the licences in the program folder, and an uninstaller
+; registered in Apps & Features.
 ;
 ; Built by scripts/package.sh with:
 ;   makensis -DVERSION=1.0.0 -DSTAGE=<folder holding the files below> -DOUTFILE=<setup.exe>
-; STAGE holds: x64\QuenMarzelController.dll, x86\QuenMarzelController.dll, qmctl.exe,
+; STAGE holds: x64\QuenMarzelController.dll, x86\QuenMarzelController.dll,
+; QuenMarzelController.exe (the 64-bit stand-alone program), qmctl.exe,
 ; LICENSE, THIRD-PARTY-NOTICES, guide\user-guide.md and the guide's pictures guide\*.png.
 ;
 ; Silent use: setup.exe /S [/VST64=FOLDER] [/VST32=FOLDER] [/NO64] [/NO32] [/D=PROGRAM FOLDER]
@@ -35,6 +37,8 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define VST_KEY "SOFTWARE\VST"
 !define DLL "QuenMarzelController.dll"
+!define PROGRAM "QuenMarzelController.exe"
+!define SHORTCUT "QUEN Marzel Controller.lnk"
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
@@ -79,7 +83,7 @@ Var MadeInstDir
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "VST2 folder for 32-bit hosts"
 !insertmacro MUI_PAGE_DIRECTORY
 
-!define MUI_DIRECTORYPAGE_TEXT_TOP "qmctl, the user guide and the licences go into this folder, with the uninstaller."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "The stand-alone program, qmctl, the user guide and the licences go into this folder, with the uninstaller."
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -112,10 +116,11 @@ Section "32-bit plug-in (for 32-bit hosts)" Sec32
   File "${STAGE}\x86\${DLL}"
 SectionEnd
 
-Section "qmctl, user guide and licences" SecTools
+Section "Stand-alone program, qmctl, user guide and licences" SecTools
   SectionIn RO
   !insertmacro MakeFolder "$INSTDIR" $MadeInstDir
   SetOutPath "$INSTDIR"
+  File "${STAGE}\${PROGRAM}"
   File "${STAGE}\qmctl.exe"
   File "${STAGE}\LICENSE"
   File "${STAGE}\THIRD-PARTY-NOTICES"
@@ -123,6 +128,8 @@ Section "qmctl, user guide and licences" SecTools
   File "${STAGE}\guide\user-guide.md"
   File "${STAGE}\guide\*.png"
   WriteUninstaller "$INSTDIR\uninstall.exe"
+  SetShellVarContext all
+  CreateShortCut "$SMPROGRAMS\${SHORTCUT}" "$INSTDIR\${PROGRAM}"
 
   ; Apps & Features, in the 64-bit view where Windows looks for a 64-bit program. The folders
   ; written to are kept here too, so the uninstaller removes exactly what was installed.
@@ -151,7 +158,7 @@ SectionEnd
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${Sec64} "The plug-in for 64-bit hosts (most current DAWs)."
   !insertmacro MUI_DESCRIPTION_TEXT ${Sec32} "The plug-in for 32-bit hosts, or for a bridge that loads 32-bit plug-ins."
-  !insertmacro MUI_DESCRIPTION_TEXT ${SecTools} "qmctl.exe (saved states without a host), the user guide and the licences."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecTools} "The stand-alone program (the controller without a DAW, in the Start menu), qmctl.exe (saved states without a host), the user guide and the licences."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 ; The folder a host registered for VST2 plug-ins in one registry view, or DEFAULT.
@@ -224,6 +231,9 @@ Section "Uninstall"
   SetRegView 64
   !insertmacro RemovePlugin "Vst64Dir" "MadeVst64Dir"
   !insertmacro RemovePlugin "Vst32Dir" "MadeVst32Dir"
+  SetShellVarContext all
+  Delete "$SMPROGRAMS\${SHORTCUT}"
+  Delete "$INSTDIR\${PROGRAM}"
   Delete "$INSTDIR\qmctl.exe"
   Delete "$INSTDIR\LICENSE"
   Delete "$INSTDIR\THIRD-PARTY-NOTICES"

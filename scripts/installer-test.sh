@@ -2,8 +2,8 @@
 # Runs the Windows installer from dist/ silently under 64-bit Wine and checks what it does:
 #  - the 64-bit DLL lands in the folder given with /VST64=, the 32-bit DLL in the folder a host
 #    registered under HKLM\SOFTWARE\VST (32-bit view), which already holds another plug-in;
-#    qmctl.exe, the guide and the licences in the program folder given with /D=; an uninstaller
-#    registered in Apps & Features;
+#    the stand-alone program, qmctl.exe, the guide and the licences in the program folder given
+#    with /D=, the program's Start menu shortcut; an uninstaller registered in Apps & Features;
 #  - our 64-bit host program loads the installed DLL from there and runs the demo script with
 #    the Linux build's output;
 #  - the silent uninstaller removes exactly those files, the folders the installer made and its
@@ -72,15 +72,20 @@ cmp -s "$unix_base/Vst64/QuenMarzelController.dll" build-win64/QuenMarzelControl
   fail "the 64-bit DLL is not in the folder given with /VST64="
 cmp -s "$unix_base/Vst32/QuenMarzelController.dll" build-win32/QuenMarzelController.dll ||
   fail "the 32-bit DLL is not in the registered 32-bit VST folder"
-for file in qmctl.exe LICENSE THIRD-PARTY-NOTICES guide/user-guide.md uninstall.exe; do
+for file in QuenMarzelController.exe qmctl.exe LICENSE THIRD-PARTY-NOTICES guide/user-guide.md uninstall.exe; do
   [[ -f $programs/$file ]] || fail "$file is not in the program folder"
 done
 cmp -s "$programs/qmctl.exe" build-win64/qmctl.exe || fail "qmctl.exe is not the 64-bit build's"
+cmp -s "$programs/QuenMarzelController.exe" build-win64/QuenMarzelController.exe ||
+  fail "QuenMarzelController.exe is not the 64-bit build's"
+start_menu="$("$QMC_WINE64" winepath -u "$(wine cmd /c 'echo %ProgramData%' 2>/dev/null | tr -d '\r')\Microsoft\Windows\Start Menu\Programs" 2>/dev/null)"
+shortcut="$start_menu/QUEN Marzel Controller.lnk"
+[[ -f $shortcut ]] || fail "no Start menu shortcut for the stand-alone program ($shortcut)"
 entry="$(wine reg query "$uninstall_key" /reg:64 2>/dev/null | tr -d '\r')"
 grep -q "DisplayVersion.*$(head -n 1 VERSION)" <<<"$entry" || fail "no uninstaller registered in Apps & Features"
 grep -q 'UninstallString.*Programs\\QuenMarzelController\\uninstall.exe' <<<"$entry" ||
   fail "the registered uninstaller is not the installed one"
-echo "   installed: both DLLs, qmctl.exe, the guide and the licences where asked; uninstaller registered"
+echo "   installed: both DLLs, the stand-alone program with its shortcut, qmctl.exe, the guide and the licences where asked; uninstaller registered"
 
 bash scripts/compare-demo.sh "$root/build/qmhost" "$root/build/QuenMarzelController.so" \
   "$root/build-win64/qmhost.exe" "$base\\Vst64\\QuenMarzelController.dll" "$root/scripts/demo.hostscript" ||
@@ -93,4 +98,5 @@ after="$(snapshot)"
 [[ $before == "$after" ]] ||
   fail "the uninstaller left other files than were there before:$(diff <(echo "$before") <(echo "$after") | sed 's/^/  /')"
 wine reg query "$uninstall_key" /reg:64 >/dev/null 2>&1 && fail "the Apps & Features entry is still there"
+[[ -e $shortcut ]] && fail "the Start menu shortcut is still there"
 echo "   uninstalled: what it installed is gone; the other plug-in, its folder and the settings stay"

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Makes the release packages in dist/ from the builds the test command leaves behind:
-#   QuenMarzelController-<version>-windows-x86.zip     (build-win32: DLL and qmctl.exe)
-#   QuenMarzelController-<version>-windows-x64.zip     (build-win64: DLL and qmctl.exe)
-#   QuenMarzelController-<version>-linux-x86_64.tar.gz (build: the one-file plug-in and qmctl,
-#                                                        with our layer if qmctl needs it)
-#   QuenMarzelController-<version>-setup.exe           (the Windows installer, both DLLs)
+#   QuenMarzelController-<version>-windows-x86.zip     (build-win32: DLL, stand-alone program
+#                                                        QuenMarzelController.exe, qmctl.exe)
+#   QuenMarzelController-<version>-windows-x64.zip     (build-win64: the same, 64-bit)
+#   QuenMarzelController-<version>-linux-x86_64.tar.gz (build: the one-file plug-in, the
+#                                                        stand-alone program quenmarzel-controller
+#                                                        and qmctl, with our layer if the programs
+#                                                        need it)
+#   QuenMarzelController-<version>-setup.exe           (the Windows installer, both DLLs, the
+#                                                        64-bit program and qmctl)
 # Each archive unpacks into one folder named after it, holding the program files, LICENSE,
 # THIRD-PARTY-NOTICES, guide/ (the user guide and its pictures) and SHA256SUMS for all of
 # them; dist/SHA256SUMS lists the four packages. The version comes from the VERSION file.
@@ -26,29 +30,35 @@ done
 need() { [[ -f $1 ]] || fail "$1 is missing: $2"; }
 need build/QuenMarzelController.so "build it with the native build (scripts/test.sh)"
 need build/qmctl "build it with the native build (scripts/test.sh)"
+need build/quenmarzel-controller "build it with the native build (scripts/test.sh)"
 for dir in build-win32 build-win64; do
   need "$dir/QuenMarzelController.dll" "run scripts/${dir#build-}-test.sh"
   need "$dir/qmctl.exe" "run scripts/${dir#build-}-test.sh"
+  need "$dir/QuenMarzelController.exe" "run scripts/${dir#build-}-test.sh"
 done
 bash scripts/check-dll.sh build-win32/QuenMarzelController.dll i386 >/dev/null || fail "the 32-bit DLL"
 bash scripts/check-dll.sh build-win64/QuenMarzelController.dll x86-64 >/dev/null || fail "the 64-bit DLL"
 
 # The Linux files may need only the system libraries THIRD-PARTY-NOTICES names: the plug-in
-# must be one file a musician copies into a folder. qmctl may also need our Win32 layer, which
-# then goes beside it (qmctl finds it there), until qmctl carries the layer inside.
+# must be one file a musician copies into a folder. The programs (qmctl and the stand-alone
+# program) may also need our Win32 layer, which then goes beside them (they find it there),
+# until they carry the layer inside.
 linux_system='^(libcairo\.so\.2|libpixman-1\.so\.0|libpng16\.so\.16|libz\.so\.1|libfreetype\.so\.6|libfontconfig\.so\.1|libX11\.so\.6|libXext\.so\.6|libasound\.so\.2|libdbus-1\.so\.3|libstdc\+\+\.so\.6|libgcc_s\.so\.1|libm\.so\.6|libc\.so\.6|ld-linux-x86-64\.so\.2)$'
 needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
-linux_files=(QuenMarzelController.so qmctl)
+linux_programs=(qmctl quenmarzel-controller)
+linux_files=(QuenMarzelController.so "${linux_programs[@]}")
 while read -r lib; do
   [[ $lib =~ $linux_system ]] || fail "build/QuenMarzelController.so needs $lib, which is not a system library the notices name"
 done < <(needed build/QuenMarzelController.so)
-while read -r lib; do
-  if [[ $lib == libqmc_platform.so ]]; then
-    linux_files+=(libqmc_platform.so)
-  elif ! [[ $lib =~ $linux_system ]]; then
-    fail "build/qmctl needs $lib, which is not a system library the notices name"
-  fi
-done < <(needed build/qmctl)
+for program in "${linux_programs[@]}"; do
+  while read -r lib; do
+    if [[ $lib == libqmc_platform.so ]]; then
+      [[ " ${linux_files[*]} " == *" libqmc_platform.so "* ]] || linux_files+=(libqmc_platform.so)
+    elif ! [[ $lib =~ $linux_system ]]; then
+      fail "build/$program needs $lib, which is not a system library the notices name"
+    fi
+  done < <(needed "build/$program")
+done
 
 # Pictures the guide shows, found from its image links.
 mapfile -t pictures < <(grep -o '!\[[^]]*\]([^)]*)' docs/user-guide.md | sed 's/.*(\(.*\))/\1/' | sort -u)
@@ -77,7 +87,7 @@ zip_folder() { # package-name
 
 windows_package() { # build-folder package-suffix
   local package="$name-$2"
-  stage_folder "$work/$package" "$1/QuenMarzelController.dll" "$1/qmctl.exe"
+  stage_folder "$work/$package" "$1/QuenMarzelController.dll" "$1/QuenMarzelController.exe" "$1/qmctl.exe"
   zip_folder "$package"
 }
 windows_package build-win32 windows-x86
@@ -93,12 +103,12 @@ stage_folder "$work/$linux" "${linux_files[@]/#/$work/linux-stripped/}"
 (cd "$work" && tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$stamp" \
    -cf - "$linux" | gzip -n -9 >"$dist/$linux.tar.gz")
 
-# The installer takes both DLLs, the 64-bit qmctl and the same documents.
+# The installer takes both DLLs, the 64-bit programs and the same documents.
 installer="$work/installer"
 mkdir -p "$installer/x86" "$installer/x64"
 cp build-win32/QuenMarzelController.dll "$installer/x86/"
 cp build-win64/QuenMarzelController.dll "$installer/x64/"
-stage_folder "$installer" build-win64/qmctl.exe
+stage_folder "$installer" build-win64/qmctl.exe build-win64/QuenMarzelController.exe
 makensis -V2 -DVERSION="$version" -DSTAGE="$installer" -DOUTFILE="$dist/$name-setup.exe" \
   packaging/installer.nsi >"$work/makensis.log" 2>&1 ||
   { cat "$work/makensis.log" >&2; fail "makensis"; }
