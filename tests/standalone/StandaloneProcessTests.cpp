@@ -143,23 +143,25 @@ std::string WindowTitle(HWND window) {
   return Windows_UTF_Converter::Utf16ToUtf8(title);
 }
 
+struct WindowSearch {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK TakeProgramWindow(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<WindowSearch*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->processId || !IsWindowVisible(window) || WindowTitle(window).rfind(kProductName, 0) != 0)
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
 // The program's visible top-level window, by its process and the product in its title.
 HWND ProgramWindowOf(DWORD processId) {
-  struct Search {
-    DWORD processId;
-    HWND found;
-  } search = {processId, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM context) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(context);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner != search->processId || !IsWindowVisible(window) || WindowTitle(window).rfind(kProductName, 0) != 0)
-          return TRUE;
-        search->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  WindowSearch search = {processId, nullptr};
+  EnumWindows(&TakeProgramWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
@@ -244,8 +246,8 @@ TEST(StandaloneProcess, AWrongWordGivesTheUsageAndExit1) {
 
 TEST(StandaloneProcess, ShowsTheEditorSaysNoPortIsChosenAndEndsWith0WhenClosed) {
   if (InEmulatedWine())
-    GTEST_SKIP() << "the program runs its audio thread beside Wine's own, which 32-bit Wine in the user-mode "
-                    "emulator cannot run side by side; this runs under 64-bit Wine";
+    GTEST_SKIP() << "the program runs its audio thread beside its window's, which 32-bit Wine in the user-mode "
+                    "emulator may mix up, and takes over a minute to start there; this runs under 64-bit Wine";
   UserSettingsAside aside;
   const auto started = std::chrono::steady_clock::now();
   ProgramRun run(L"");
