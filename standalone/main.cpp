@@ -17,11 +17,20 @@ namespace {
 
 #ifdef _WIN32
 const char kProgramName[] = "QuenMarzelController.exe";
-// A window program has no console of its own: started from one, it writes to that one.
+// True when the standard handle leads somewhere: a file, a pipe or a console it was given.
+bool HasStandardHandle(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+// A window program has no console of its own: started from one, it writes to that one. Output
+// sent to a file or a pipe ("--list-ports > ports.txt") stays there.
 void UseParentConsole() {
-  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-  std::freopen("CONOUT$", "w", stdout);
-  std::freopen("CONOUT$", "w", stderr);
+  const bool outputKept = HasStandardHandle(STD_OUTPUT_HANDLE);
+  const bool errorsKept = HasStandardHandle(STD_ERROR_HANDLE);
+  if ((outputKept && errorsKept) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (!outputKept) std::freopen("CONOUT$", "w", stdout);
+  if (!errorsKept) std::freopen("CONOUT$", "w", stderr);
 }
 #else
 const char kProgramName[] = "quenmarzel-controller";
