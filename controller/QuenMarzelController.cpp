@@ -116,7 +116,11 @@ bool QuenMarzelController::ProcessAudioSingle(float** inputs, float** outputs, i
 
 void QuenMarzelController::QueueState(bool resetToDefaults) {
   ScopedLock lock(this);
-  // The whole state goes in table order, whatever was waiting before it.
+  // The whole state goes in table order, whatever was waiting before it. The queue's consumer
+  // is kept out meanwhile (when none is draining now; it never waits for this), so a process
+  // call that comes in the middle does not send the first messages alone and the rest a block
+  // later: the state leaves back to back.
+  const bool holdsDrain = ccQueue_.TryBeginDrain();
   queueingState_ = true;
   for (const auto& entry : handlers_) {
     if (resetToDefaults) {
@@ -126,6 +130,7 @@ void QuenMarzelController::QueueState(bool resetToDefaults) {
     OnParameterChanged(entry.first, kChangeFromTransmit);
   }
   queueingState_ = false;
+  if (holdsDrain) ccQueue_.EndDrain();
 }
 
 void QuenMarzelController::QueueControlChange(const IMidiMessage& message) {

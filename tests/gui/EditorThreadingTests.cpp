@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "gui/EditorFixture.h"
+#include "gui/EditorTimerPace.h"
 #include "core/IEffectParam.h"
 
 namespace {
@@ -29,7 +30,10 @@ TEST_F(EditorThreading, HostAutomationWhileTheWindowTicks) {
     ++ticks;
   }
   automation.join();
-  Tick(3);  // whatever the last change was, it is painted and the editor comes to rest
+  // Whatever the last change was, it is painted and the editor comes to rest: at the next
+  // tick, or at the next slow one if the editor found nothing to do for a while meanwhile.
+  QmcLayerAdvanceClock(EditorTimerPace::kIdlePeriodMs);
+  Tick(3);
   VOZSliderControl* drive = SliderOf(6);
   EXPECT_EQ(drive->Value(), 1.0);
   EXPECT_FALSE(drive->IsDirty());

@@ -116,6 +116,22 @@ class StandaloneProgramTest : public ::testing::Test {
     return nullptr;
   }
 
+  // True once a popup menu's window is on the screen: it takes the keys from then on (the
+  // layer counts the popup before its window exists).
+  bool MenuShown() {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return false;
+    bool shown = false;
+    for (unsigned int i = 0; i < count && !shown; ++i) {
+      XWindowAttributes attributes;
+      shown = XGetWindowAttributes(display_, children[i], &attributes) && attributes.override_redirect &&
+              attributes.map_state == IsViewable;
+    }
+    if (children != nullptr) XFree(children);
+    return shown;
+  }
+
   // The message box the editor shows on the screen: waits for it, clicks its button.
   bool DismissMessageBox(const std::string& caption) {
     const int before = QmcLayerMessageBoxCount();
@@ -259,7 +275,7 @@ TEST_F(StandaloneProgramTest, AnInputPortChosenFromTheMenuIsOpenedAndRemembered)
   XTestFakeButtonEvent(display_, 1, True, CurrentTime);
   XTestFakeButtonEvent(display_, 1, False, CurrentTime);
   XFlush(display_);
-  ASSERT_TRUE(TurnUntil([&] { return QmcLayerPopupCount() > 0; })) << "no menu";
+  ASSERT_TRUE(TurnUntil([&] { return QmcLayerPopupCount() > 0 && MenuShown(); })) << "no menu";
   for (KeySym key : {XK_Up, XK_Right, XK_Down, XK_Return}) {
     program_->Turn(20);
     const KeyCode code = XKeysymToKeycode(display_, key);
