@@ -12,6 +12,7 @@
 #include "controller/WinMidiOutPorts.h"
 #include "standalone/ProgramOptions.h"
 #include "standalone/StandaloneProgram.h"
+#include "standalone/StopRequests.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ int ListPorts() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CatchStopRequests();
   const std::string programName = kProgramName;
   if (argc > 1) UseParentConsole();
   ProgramOptions options;
@@ -68,8 +70,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());
     return 2;
   }
-  while (program.Turn(kTurnMs)) {
+  while (!StopRequested() && program.Turn(kTurnMs)) {
   }
   program.Finish();
+  StopHandled();
   return 0;
 }
