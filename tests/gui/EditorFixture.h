@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/EditorProbe.h"
 #include "support/FakeHost.h"
 #include "controller/QuenMarzelController.h"
 #include "gui/IControl.h"
@@ -62,13 +63,7 @@ class EditorFixture : public ::testing::Test {
   IGraphicsWin* Editor() { return static_cast<IGraphicsWin*>(host_.Controller()->GetEditor()); }
 
   // The slider row of a parameter.
-  VOZSliderControl* SliderOf(int paramIndex) {
-    IGraphics* editor = Editor();
-    for (int i = 0; i < editor->NumControls(); ++i)
-      if (auto* slider = dynamic_cast<VOZSliderControl*>(editor->GetControl(i)))
-        if (slider->ParamIndex() == paramIndex) return slider;
-    return nullptr;
-  }
+  VOZSliderControl* SliderOf(int paramIndex) { return ::SliderOf(Editor(), paramIndex); }
 
   void Click(int x, int y, UINT down = WM_LBUTTONDOWN, UINT up = WM_LBUTTONUP, WPARAM keys = MK_LBUTTON) {
     QmcLayerSendMouse(window_, down, x, y, keys);

@@ -29,6 +29,7 @@
 #include "gui/VOZSliderControl.h"
 #include "platform/include/qmc_layer.h"
 #include "standalone/StandaloneProgram.h"
+#include "support/EditorProbe.h"
 #include "support/EditorSession.h"
 
 namespace {
@@ -101,20 +102,9 @@ class StandaloneProgramTest : public ::testing::Test {
       if (const ParamCCHandler* handler = Plugin().HandlerAt(i)) numbers.insert(handler->CCNumber());
     return static_cast<int>(numbers.size());
   }
-  double Value(int param) {
-    Plugin().EnterLock();
-    const double value = Plugin().GetParam(param)->Value();
-    Plugin().LeaveLock();
-    return value;
-  }
+  double Value(int param) { return LockedValue(Plugin(), param); }
 
-  VOZSliderControl* SliderOf(int param) {
-    IGraphics* editor = Plugin().Editor();
-    for (int i = 0; i < editor->NumControls(); ++i)
-      if (auto* slider = dynamic_cast<VOZSliderControl*>(editor->GetControl(i)))
-        if (slider->ParamIndex() == param) return slider;
-    return nullptr;
-  }
+  VOZSliderControl* SliderOf(int param) { return ::SliderOf(Plugin().Editor(), param); }
 
   // True once a popup menu's window is on the screen: it takes the keys from then on (the
   // layer counts the popup before its window exists).

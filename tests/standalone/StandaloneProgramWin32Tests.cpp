@@ -27,6 +27,7 @@
 #include "gui/VOZSliderControl.h"
 #include "gui/Windows_UTF_Converter.h"
 #include "standalone/StandaloneProgram.h"
+#include "support/EditorProbe.h"
 #include "support/EmulatedWine.h"
 
 namespace {
@@ -193,19 +194,8 @@ class StandaloneProgramOnWindows : public ::testing::Test {
 
   QuenMarzelController& Plugin() { return *program_->Host().Controller(); }
   HWND TopWindow() { return static_cast<HWND>(program_->Window()->EditorParent()); }
-  double Value(int param) {
-    Plugin().EnterLock();
-    const double value = Plugin().GetParam(param)->Value();
-    Plugin().LeaveLock();
-    return value;
-  }
-  VOZSliderControl* SliderOf(int param) {
-    IGraphics* editor = Plugin().Editor();
-    for (int i = 0; i < editor->NumControls(); ++i)
-      if (auto* slider = dynamic_cast<VOZSliderControl*>(editor->GetControl(i)))
-        if (slider->ParamIndex() == param) return slider;
-    return nullptr;
-  }
+  double Value(int param) { return LockedValue(Plugin(), param); }
+  VOZSliderControl* SliderOf(int param) { return ::SliderOf(Plugin().Editor(), param); }
 
   std::string folder_;
   std::shared_ptr<UnitInput> unitInput_ = std::make_shared<UnitInput>();
@@ -284,10 +274,7 @@ TEST_F(StandaloneProgramOnWindows, ClosingTheWindowEndsTheLoopAndTheStateIsKept)
   StandaloneProgram next(ProgramOptions(), std::make_unique<UnitInput::List>(unitInput_), folder_);
   std::string error;
   ASSERT_TRUE(next.Start(&error)) << error;
-  QuenMarzelController& plugin = *next.Host().Controller();
-  plugin.EnterLock();
-  EXPECT_EQ(plugin.GetParam(kDriveParam)->Value(), 127.0) << "the state saved on exit";
-  plugin.LeaveLock();
+  EXPECT_EQ(LockedValue(*next.Host().Controller(), kDriveParam), 127.0) << "the state saved on exit";
 }
 
 }  // namespace

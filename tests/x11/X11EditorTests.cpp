@@ -29,6 +29,7 @@
 #include "gui/VOZSliderControl.h"
 #include "gui/win/IGraphicsWin.h"
 #include "qmc_layer.h"
+#include "support/EditorProbe.h"
 #include "support/FakeHost.h"
 #include "FakePortal.h"
 
@@ -270,13 +271,6 @@ class X11Editor : public ::testing::Test {
   X11Host first_;
   X11Host second_;
 };
-
-VOZSliderControl* SliderOf(IGraphics* editor, int paramIndex) {
-  for (int i = 0; i < editor->NumControls(); ++i)
-    if (auto* slider = dynamic_cast<VOZSliderControl*>(editor->GetControl(i)))
-      if (slider->ParamIndex() == paramIndex) return slider;
-  return nullptr;
-}
 
 // The headless layer's picture of a fresh instance in the same state, 0xRRGGBB words.
 std::vector<DWORD> HeadlessPicture(const std::function<void(FakeHost&)>& state) {
