@@ -29,6 +29,7 @@
 #include "gui/VOZSliderControl.h"
 #include "platform/include/qmc_layer.h"
 #include "standalone/StandaloneProgram.h"
+#include "support/ProgramTurns.h"
 #include "support/EditorProbe.h"
 #include "support/EditorSession.h"
 
@@ -79,18 +80,10 @@ class StandaloneProgramTest : public ::testing::Test {
   }
 
   bool TurnUntil(const std::function<bool()>& condition) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > limit) return false;
-      program_->Turn(2);
-    }
-    return true;
+    return ::TurnUntil(*program_, condition, std::chrono::milliseconds(kDeadlineMs));
   }
   // Lets the audio thread run this many more blocks.
-  void TurnBlocks(long blocks) {
-    const long until = program_->Host().Blocks() + blocks;
-    TurnUntil([&] { return program_->Host().Blocks() >= until; });
-  }
+  void TurnBlocks(long blocks) { ::TurnBlocks(*program_, blocks, std::chrono::milliseconds(kDeadlineMs)); }
 
   QuenMarzelController& Plugin() { return *program_->Host().Controller(); }
   int CCOf(int param) { return Plugin().HandlerAt(param)->CCNumber(); }

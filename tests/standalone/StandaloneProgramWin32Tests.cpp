@@ -27,6 +27,7 @@
 #include "gui/VOZSliderControl.h"
 #include "gui/Windows_UTF_Converter.h"
 #include "standalone/StandaloneProgram.h"
+#include "support/ProgramTurns.h"
 #include "support/EditorProbe.h"
 #include "support/EmulatedWine.h"
 
@@ -179,18 +180,10 @@ class StandaloneProgramOnWindows : public ::testing::Test {
   }
 
   bool TurnUntil(const std::function<bool()>& condition) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > limit) return false;
-      program_->Turn(2);
-    }
-    return true;
+    return ::TurnUntil(*program_, condition, std::chrono::milliseconds(kDeadlineMs));
   }
   // Lets the audio thread run this many more blocks.
-  bool TurnBlocks(long blocks) {
-    const long until = program_->Host().Blocks() + blocks;
-    return TurnUntil([&] { return program_->Host().Blocks() >= until; });
-  }
+  bool TurnBlocks(long blocks) { return ::TurnBlocks(*program_, blocks, std::chrono::milliseconds(kDeadlineMs)); }
 
   QuenMarzelController& Plugin() { return *program_->Host().Controller(); }
   HWND TopWindow() { return static_cast<HWND>(program_->Window()->EditorParent()); }
