@@ -38,7 +38,7 @@ const char kProgramName[] = "quenmarzel-controller";
 void UseParentConsole() {}
 #endif
 
-constexpr int kTurnMs = 100;  // the window loop's longest wait: effEditIdle and the title
+constexpr int kTurnMs = 250;  // the window loop's longest wait: effEditIdle and the title
 
 int ListPorts() {
   WinMidiInPorts inputs;
