@@ -176,7 +176,7 @@ void IGraphicsWin::DetachFromParent() {
 void IGraphicsWin::OnCreate() {
   InstallCrashDumpWriter();
   timerPace_ = EditorTimerPace(static_cast<int>(1000.0 / g_timerFrameRate));
-  SetTimer(window_, kTimerId, static_cast<UINT>(timerPace_.Period()), nullptr);
+  RepaceTimer();
 }
 
 void IGraphicsWin::RepaceTimer() { SetTimer(window_, kTimerId, static_cast<UINT>(timerPace_.Period()), nullptr); }
