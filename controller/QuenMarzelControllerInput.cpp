@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controller/ControllerMenu.h"
+#include "controller/PortReasons.h"
 #include "controller/QuenMarzelController.h"
 #include "controller/WinMidiInPorts.h"
 #include "gui/IGraphics.h"
@@ -14,10 +15,10 @@ namespace {
 
 const char kInputCaption[] = "MIDI Input";
 
-std::string InputOpenFailed(const std::string& port) {
-  return "The MIDI input port \"" + port +
-         "\" could not be opened (another program may be using it).\n\nThe controller does not follow the unit "
-         "until a port is chosen again under Main Menu > MIDI Input.";
+std::string InputOpenFailed(const std::string& port, bool serviceAvailable) {
+  return "The MIDI input port \"" + port + "\" could not be opened (" +
+         PortReasons::Why(serviceAvailable, "another program may be using it") +
+         ").\n\nThe controller does not follow the unit until a port is chosen again under Main Menu > MIDI Input.";
 }
 
 }  // namespace
@@ -36,12 +37,13 @@ std::vector<IMainMenuItem> QuenMarzelController::MainMenuItems() {
 
 void QuenMarzelController::UpdateMidiInputMenu(IBasicMainMenu& menu) {
   if (!hostPortInput_.HostFeedsPortInput()) return;
-  menuInputNames_ = WinMidiInPorts().Names();
+  WinMidiInPorts ports;
+  menuInputNames_ = ports.Names();
   // A name that cannot be told apart from nothing is no choice.
   menuInputNames_.erase(std::remove(menuInputNames_.begin(), menuInputNames_.end(), std::string()),
                         menuInputNames_.end());
   menu.SetSubmenu(ControllerMenu::kMidiInput,
-                  ControllerMenu::MidiInputItems(menuInputNames_, hostPortInput_.CurrentInput()));
+                  ControllerMenu::MidiInputItems(menuInputNames_, ports.ServiceAvailable(), hostPortInput_.CurrentInput()));
 }
 
 bool QuenMarzelController::RunMidiInputCommand(int command) {
@@ -55,7 +57,7 @@ bool QuenMarzelController::RunMidiInputCommand(int command) {
   const std::string name = menuInputNames_[port];
   IGraphics* editor = Editor();
   if (!hostPortInput_.ChooseInput(name) && editor) {
-    const std::string text = InputOpenFailed(name);
+    const std::string text = InputOpenFailed(name, WinMidiInPorts().ServiceAvailable());
     editor->ShowMessageBox(text.c_str(), kInputCaption, MB_OK | MB_ICONWARNING);
   }
   return true;
