@@ -15,10 +15,10 @@ namespace {
 
 const char kInputCaption[] = "MIDI Input";
 
-std::string InputOpenFailed(const std::string& port, bool serviceAvailable) {
-  return "The MIDI input port \"" + port + "\" could not be opened (" +
-         PortReasons::Why(serviceAvailable, "another program may be using it") +
-         ").\n\nThe controller does not follow the unit until a port is chosen again under Main Menu > MIDI Input.";
+std::string InputOpenFailed(const std::string& port) {  // a port the list showed
+  return "The MIDI input port \"" + port +
+         "\" could not be opened (another program may be using it).\n\nThe controller does not follow the unit "
+         "until a port is chosen again under Main Menu > MIDI Input.";
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ bool QuenMarzelController::RunMidiInputCommand(int command) {
   const std::string name = menuInputNames_[port];
   IGraphics* editor = Editor();
   if (!hostPortInput_.ChooseInput(name) && editor) {
-    const std::string text = InputOpenFailed(name, WinMidiInPorts().ServiceAvailable());
+    const std::string text = InputOpenFailed(name);
     editor->ShowMessageBox(text.c_str(), kInputCaption, MB_OK | MB_ICONWARNING);
   }
   return true;

@@ -26,9 +26,8 @@ const char kNoPortForTransmit[] =
 namespace MidiOutputNotice {
 const char kCaption[] = "MIDI Output";
 const char kChooseAgain[] = "under Main Menu > MIDI Output.";
-std::string OpenFailed(const std::string& port, bool serviceAvailable, bool toHost) {
-  return "The MIDI output port \"" + port + "\" could not be opened (" +
-         PortReasons::Why(serviceAvailable, "another program may be using it") + ").\n\n" +
+std::string OpenFailed(const std::string& port, bool toHost) {  // a port the list showed
+  return "The MIDI output port \"" + port + "\" could not be opened (another program may be using it).\n\n" +
          (toHost ? "The plug-in's messages go through the host." : std::string("Choose a port ") + kChooseAgain);
 }
 std::string Lost(const std::string& port, bool toHost) {
@@ -123,7 +122,7 @@ void QuenMarzelController::RunMidiOutputCommand(int command) {
       const std::string name = menuPortNames_[port];
       if (!midiOutput_.ChoosePort(name) && editor) {
         const std::string text =
-            MidiOutputNotice::OpenFailed(name, midiOutput_.PortServiceAvailable(), !hostPortInput_.HostFeedsPortInput());
+            MidiOutputNotice::OpenFailed(name, !hostPortInput_.HostFeedsPortInput());
         editor->ShowMessageBox(text.c_str(), MidiOutputNotice::kCaption, MB_OK | MB_ICONWARNING);
       }
       break;

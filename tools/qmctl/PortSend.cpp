@@ -39,8 +39,7 @@ bool Send(IMidiPortList& ports, const std::string& requested, const std::vector<
   const std::string& name = names[static_cast<std::size_t>(found)];
   std::unique_ptr<IMidiPort> port = ports.Open(name);
   if (!port) {
-    *error = "MIDI output port " + Quoted(name) + " cannot be opened (" +
-             PortReasons::Why(ports.ServiceAvailable(), "it may be in use by another program") + ")";
+    *error = "MIDI output port " + Quoted(name) + " cannot be opened (it may be in use by another program)";
     return false;
   }
   // Paced from the moment each send returned, so no two messages are ever closer than the
