@@ -469,6 +469,18 @@ TEST_F(StandaloneProgramTest, TheStateBeforeAChangeIsKeptAsThePreviousState) {
   EXPECT_EQ(Value(kDriveParam), 127.0);
 }
 
+// Without the sequencer, a port named on the command line gets the same reason in its box.
+TEST_F(StandaloneProgramTest, APortMissingWithoutTheSequencerSaysWhy) {
+  QmcLayerResetMidiPorts();
+  QmcLayerStandInForSequencer(QMC_SEQUENCER_ABSENT);
+  Launch({"--in", "Gone In", "--out", "Gone Out"});
+  for (const char* caption : {StandaloneProgram::kOutputCaption, StandaloneProgram::kInputCaption}) {
+    ASSERT_TRUE(DismissMessageBox(caption)) << caption;
+    const std::string text = QmcLayerLastMessageBox().text;
+    EXPECT_NE(text.find("could not be opened (the ALSA sequencer is not available)"), std::string::npos) << text;
+  }
+}
+
 // --list-ports says "none" only when the sequencer is there; without it, why.
 TEST_F(StandaloneProgramTest, TheListOfPortsSaysWhyItIsEmpty) {
   QmcLayerResetMidiPorts();
