@@ -52,9 +52,13 @@ bool WaitFor(Condition condition) {
 
 // The environment of this test with the program's settings in the folder.
 std::vector<std::string> EnvironmentWith(const std::string& settingsFolder) {
-  std::vector<std::string> environment = {"XDG_DATA_HOME=" + settingsFolder};
-  for (char** entry = environ; *entry != nullptr; ++entry)
-    if (std::string(*entry).rfind("XDG_DATA_HOME=", 0) != 0) environment.push_back(*entry);
+  // Under the leak checker the program's error output stays its own: no list of suppressions.
+  std::vector<std::string> environment = {"XDG_DATA_HOME=" + settingsFolder, "LSAN_OPTIONS=print_suppressions=0"};
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    if (variable.rfind("XDG_DATA_HOME=", 0) != 0 && variable.rfind("LSAN_OPTIONS=", 0) != 0)
+      environment.push_back(variable);
+  }
   return environment;
 }
 

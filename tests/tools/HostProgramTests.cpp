@@ -71,9 +71,10 @@ TEST_F(HostProgramTest, DemoPrintsTheUnitsBytesInOrder) {
     EXPECT_NE(found, std::string::npos) << note << "\n" << out;
     EXPECT_EQ(out.find(note, found + 1), std::string::npos) << "said once: " << note;
   }
-  const std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
-  EXPECT_EQ(last, "summary: the plug-in handed the host 66 MIDI messages: 7 inside process calls, 35 outside one and 24 "
-                  "again as it closed\n");
+  EXPECT_NE(out.find("\nclosed\nsummary: the plug-in handed the host 66 MIDI messages: 7 inside process calls, 35 "
+                     "outside one and 24 again as it closed\n"),
+            std::string::npos)
+      << out;
 }
 
 // A project opening (a chunk restored before the first process call) and a change made while
