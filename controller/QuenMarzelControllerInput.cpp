@@ -6,7 +6,6 @@
 #include <string>
 
 #include "controller/ControllerMenu.h"
-#include "controller/PortReasons.h"
 #include "controller/QuenMarzelController.h"
 #include "controller/WinMidiInPorts.h"
 #include "gui/IGraphics.h"
@@ -15,7 +14,7 @@ namespace {
 
 const char kInputCaption[] = "MIDI Input";
 
-std::string InputOpenFailed(const std::string& port) {  // a port the list showed
+std::string InputOpenFailed(const std::string& port) {
   return "The MIDI input port \"" + port +
          "\" could not be opened (another program may be using it).\n\nThe controller does not follow the unit "
          "until a port is chosen again under Main Menu > MIDI Input.";
