@@ -13,6 +13,8 @@
 namespace {
 
 const char kStateFileExtension[] = "fxp";
+// Load also offers hosts' bank files, which hold this plug-in's chunk.
+const char kLoadableFileExtensions[] = "fxp fxb";
 const char kLoadFailedCaption[] = "Load Controller State";
 const char kSaveFailedCaption[] = "Save Controller State";
 
@@ -144,7 +146,7 @@ void QuenMarzelController::RunMenuCommand(int command) {
     case ControllerMenu::kLoadState: {
       std::string fileName;
       std::string folder;
-      editor->AskForFile(fileName, kFileOpen, folder, kStateFileExtension);
+      editor->AskForFile(fileName, kFileOpen, folder, kLoadableFileExtensions);
       if (!fileName.empty()) {
         std::string refusal;
         if (!LoadStateFromFile(fileName.c_str(), &refusal)) {
