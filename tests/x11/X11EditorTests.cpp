@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -546,6 +547,65 @@ TEST_F(X11Editor, ThePortalChoosesTheFileWhenThereIsOne) {
   EXPECT_TRUE(WaitFor([&] { return Drive() == driveSaved; }, first_)) << "the saved state was not loaded";
   EXPECT_NE(driveCancelled, driveSaved);
   EXPECT_EQ(NewestForeignTopLevel(false), 0u) << "a dialog of our own opened beside the portal";
+}
+
+// Only the portal may answer, and only as it documents: a Response another client on the bus
+// sends on the request's path is not taken, and a Response of any other shape (a{ss}, a{su},
+// "uris" one text or none, no results) is a cancel that says why, with nothing loaded and the
+// host still running.
+TEST_F(X11Editor, ThePortalsAnswerIsTakenOnlyFromThePortalAndOnlyWhenWellFormed) {
+  FakePortal portal;
+  ASSERT_TRUE(portal.Start(settings_)) << "the private bus or the fake portal did not start";
+  setenv("PATH", settings_.c_str(), 1);
+  setenv("DBUS_SESSION_BUS_ADDRESS", portal.Address().c_str(), 1);
+  ASSERT_TRUE(first_.OpenEditor());
+  Settle();
+  auto saveAs = [&](float drive, const std::string& name) {
+    SetDrive(drive);
+    const std::size_t calls = portal.Calls().size();
+    portal.Answer("file://" + settings_ + "/" + name);
+    ChooseStateCommand(true);
+    EXPECT_TRUE(WaitFor([&] { return Exists(settings_ + "/" + name); }, first_)) << name;
+    EXPECT_TRUE(WaitFor([&] { return portal.Calls().size() == calls + 1; }, first_));
+    return Drive();
+  };
+  const std::string forged = saveAs(0.25f, "forged.fxp");
+  const std::string genuine = saveAs(1.0f, "genuine.fxp");
+  ASSERT_NE(forged, genuine);
+
+  SetDrive(0.0f);
+  portal.AnswerAfterForgery("file://" + settings_ + "/forged.fxp", "file://" + settings_ + "/genuine.fxp");
+  ChooseStateCommand(false);
+  EXPECT_TRUE(WaitFor([&] { return Drive() == genuine; }, first_)) << "loaded " << Drive();
+  EXPECT_NE(Drive(), forged) << "the forged Response was taken";
+
+  using Shape = FakePortal::Shape;
+  const struct {
+    Shape shape;
+    const char* says;
+  } malformed[] = {
+      {Shape::kUrisAsText, "its arguments are of type ua{ss}, not ua{sv}"},
+      {Shape::kUrisAsNumber, "its arguments are of type ua{su}, not ua{sv}"},
+      {Shape::kUrisVariantText, "its list of files is of type s, not as"},
+      {Shape::kNoFiles, "its list of files is empty"},
+      {Shape::kCodeOnly, "its arguments are of type u, not ua{sv}"},
+  };
+  for (const auto& bad : malformed) {
+    SCOPED_TRACE(bad.says);
+    SetDrive(0.0f);
+    const std::string before = Drive();
+    const int boxes = QmcLayerMessageBoxCount();
+    portal.Answer("file://" + settings_ + "/genuine.fxp", bad.shape);
+    ChooseStateCommand(false);
+    Window box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = NewestForeignTopLevel(false)) != 0; }, first_)) << "no message box";
+    ClickOkOf(box);
+    ASSERT_TRUE(WaitFor([&] { return QmcLayerMessageBoxCount() == boxes + 1; }, first_));
+    EXPECT_STREQ(QmcLayerLastMessageBox().caption, "File dialog");
+    EXPECT_NE(std::strstr(QmcLayerLastMessageBox().text, bad.says), nullptr) << QmcLayerLastMessageBox().text;
+    EXPECT_TRUE(WaitFor([&] { return NewestForeignTopLevel(false) == 0; }, first_));
+    EXPECT_EQ(Drive(), before) << "a malformed answer loaded a file";
+  }
 }
 
 // Without a portal (no session bus, or one without the portal on it), zenity and then kdialog
