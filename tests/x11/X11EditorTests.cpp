@@ -13,6 +13,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -649,6 +652,80 @@ TEST_F(X11Editor, ZenityOrKdialogChoosesTheFileWithoutAPortal) {
     first_.CloseEditor();
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
+}
+
+// The helper dialog is bounded: one that hangs is ended (with what it started) after its time
+// limit and counts as a cancel, one that floods its output is ended at the output bound, and
+// it gets only /dev/null, its answer pipe and the error output, not the host's other
+// descriptors (here one left open without close-on-exec).
+TEST_F(X11Editor, TheHelperDialogIsBoundedInTimeAndOutputAndGetsOnlyItsDescriptors) {
+  setenv("PATH", path_.c_str(), 1);
+  const std::string bin = settings_ + "/bin-bounded";
+  std::filesystem::create_directories(bin);
+  const std::string helper = bin + "/zenity";
+  auto writeHelper = [&](const std::string& body, const char* start = "#!/bin/sh\nPATH=/usr/bin:/bin\n") {
+    std::ofstream(helper) << start << body;
+    std::filesystem::permissions(helper, std::filesystem::perms::owner_all);
+  };
+  const std::string leaked = settings_ + "/leaked-descriptor";
+  const int leakedFd = ::open(leaked.c_str(), O_CREAT | O_WRONLY, 0600);  // no O_CLOEXEC, as a careless host's
+  ASSERT_GE(leakedFd, 3);
+  setenv("PATH", bin.c_str(), 1);
+  ASSERT_TRUE(first_.OpenEditor());
+  Settle();
+
+  // The descriptors the helper has, each with what it leads to (the listing's own, a folder
+  // under /proc, left out).
+  writeHelper("import os\n"
+              "names = sorted(os.listdir('/proc/self/fd'), key=int)\n"
+              "seen = []\n"
+              "for name in names:\n"
+              "    try:\n"
+              "        target = os.readlink('/proc/self/fd/' + name)\n"
+              "    except OSError:\n"
+              "        continue\n"
+              "    if not target.startswith('/proc/'):\n"
+              "        seen.append(name + '=' + target)\n"
+              "open(os.path.dirname(__file__) + '/descriptors', 'w').write(' '.join(seen) + '\\n')\n"
+              "print('" + settings_ + "/described')\n",
+              "#!/usr/bin/python3\n");
+  ChooseStateCommand(true);
+  ASSERT_TRUE(WaitFor([&] { return Exists(settings_ + "/described.fxp"); }, first_)) << "nothing saved";
+  std::ifstream listed(bin + "/descriptors");
+  const std::string descriptors((std::istreambuf_iterator<char>(listed)), std::istreambuf_iterator<char>());
+  std::istringstream words(descriptors);
+  std::vector<std::string> numbers;
+  for (std::string word; words >> word;) numbers.push_back(word.substr(0, word.find('=')));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"0", "1", "2"})) << descriptors;
+  EXPECT_NE(descriptors.find("0=/dev/null"), std::string::npos) << descriptors;
+  EXPECT_NE(descriptors.find("1=pipe:"), std::string::npos) << descriptors;
+  EXPECT_EQ(descriptors.find(leaked), std::string::npos) << descriptors;
+
+  // Hangs, with a child of its own: both are ended once the limit has passed; nothing saved.
+  QmcLayerSetHelperTimeLimit(300);
+  writeHelper("echo $$ > \"${0%/*}/helper.pid\"\nsleep 1000 &\necho $! > \"${0%/*}/sleeper.pid\"\nwait\n"
+              "echo '" + settings_ + "/hung'\n");
+  auto pidIn = [&](const std::string& name) {
+    pid_t pid = 0;
+    std::ifstream(bin + "/" + name) >> pid;
+    return pid;
+  };
+  auto gone = [](pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; };
+  const int dialogs = QmcLayerFileDialogCount();
+  ChooseStateCommand(true);
+  ASSERT_TRUE(WaitFor([&] { return QmcLayerFileDialogCount() == dialogs + 1; }, first_)) << "the dialog never ended";
+  EXPECT_TRUE(WaitFor([&] { return gone(pidIn("helper.pid")) && gone(pidIn("sleeper.pid")); }, first_))
+      << "the helper or its child is still running";
+  EXPECT_FALSE(Exists(settings_ + "/hung.fxp"));
+
+  // Floods its output with one path after another: ended at the bound, nothing saved.
+  QmcLayerSetHelperTimeLimit(0);
+  writeHelper("echo $$ > \"${0%/*}/helper.pid\"\nexec yes '" + settings_ + "/flooded'\n");
+  ChooseStateCommand(true);
+  ASSERT_TRUE(WaitFor([&] { return QmcLayerFileDialogCount() == dialogs + 2; }, first_)) << "the dialog never ended";
+  EXPECT_TRUE(WaitFor([&] { return gone(pidIn("helper.pid")); }, first_)) << "the flooding helper is still running";
+  EXPECT_FALSE(Exists(settings_ + "/flooded.fxp"));
+  ::close(leakedFd);
 }
 
 TEST_F(X11Editor, TypingIntoTheValueBoxSetsTheParameter) {
