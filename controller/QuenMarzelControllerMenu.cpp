@@ -55,6 +55,9 @@ std::vector<IMainMenuItem> ControllerMenu::Items() {
       IMainMenuItem::Separator(),
       {"MIDI Output", kMidiOutput, false, {{"Through the host", kMidiThroughHost, false, {}, false}}, false},
       {"Follow the Unit", kFollowUnit, true, {}, false},
+      // Checked by default; off, a restored project or preset is not sent (several devices
+      // on one port), and Transmit Controller State still sends it.
+      {"Transmit on Project/Preset Load", kSendOnRestore, true, {}, true},
   };
 }
 
@@ -86,6 +89,7 @@ void QuenMarzelController::OnMainMenuOpening(IBasicMainMenu& menu) {
                   ControllerMenu::MidiOutputItems(menuPortNames_, midiOutput_.PortServiceAvailable(), current.route,
                                                   current.portName));
   menu.SetItemChecked(ControllerMenu::kFollowUnit, current.followUnit);
+  menu.SetItemChecked(ControllerMenu::kSendOnRestore, current.sendOnRestore);
   UpdateMidiInputMenu(menu);
 }
 
@@ -101,6 +105,9 @@ void QuenMarzelController::RunMidiOutputCommand(int command) {
     case ControllerMenu::kFollowUnit:
       midiOutput_.SetFollowUnit(!midiOutput_.Current().followUnit);
       echoes_.Clear();  // values queued before following began are not waited for
+      break;
+    case ControllerMenu::kSendOnRestore:
+      midiOutput_.SetSendOnRestore(!midiOutput_.Current().sendOnRestore);
       break;
     default: {
       const std::size_t port = static_cast<std::size_t>(command - ControllerMenu::kMidiPort);

@@ -58,6 +58,21 @@ TEST_F(MenuCommandTest, AlwaysOnTopTogglesTheTopWindowAndItsCheckMark) {
   EXPECT_EQ(where.top, 80);
 }
 
+// "Transmit on Project/Preset Load" sits with the MIDI settings, after Follow the Unit,
+// checked until the user turns it off.
+TEST_F(MenuCommandTest, TransmitOnLoadIsCheckedBesideFollowTheUnitUntilTurnedOff) {
+  EditorSession session;
+  session.ChooseMenuCommand(ControllerMenu::kSendOnRestore);
+  const std::string shown = PopupText();
+  const std::size_t follow = shown.find("Follow the Unit");
+  const std::size_t item = shown.find("Transmit on Project/Preset Load [checked]");
+  ASSERT_NE(item, std::string::npos) << shown;
+  EXPECT_LT(follow, item) << shown;
+  EXPECT_FALSE(session.Controller()->MidiOutput().SendOnRestore());
+  session.ChooseMenuCommand(ControllerMenu::kTransmitState);
+  EXPECT_EQ(PopupText().find("Transmit on Project/Preset Load [checked]"), std::string::npos) << PopupText();
+}
+
 TEST_F(MenuCommandTest, InitAndTransmitSendEveryHandledParameter) {
   EditorSession session;
   QuenMarzelController* controller = session.Controller();

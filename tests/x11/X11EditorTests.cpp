@@ -431,7 +431,8 @@ TEST_F(X11Editor, AboutShowsAMessageBoxThatAClickCloses) {
   Settle();
   int boxesBefore = QmcLayerMessageBoxCount();
   ASSERT_NE(OpenMainMenu(), 0u) << "no menu window";
-  Key(XK_Up);  // the last item, "Follow the Unit"
+  Key(XK_Up);  // the last item, "Transmit on Project/Preset Load"
+  Key(XK_Up);  // "Follow the Unit"
   Key(XK_Up);  // the "MIDI Output" submenu
   Key(XK_Up);  // past the separator to About
   Key(XK_Return);
@@ -457,6 +458,7 @@ TEST_F(X11Editor, TheMidiOutputSubmenuOpensAndChoosesAPort) {
   ASSERT_NE(menu, 0u) << "no menu window";
   XWindowAttributes before;
   XGetWindowAttributes(display_, menu, &before);
+  Key(XK_Up);     // "Transmit on Project/Preset Load"
   Key(XK_Up);     // "Follow the Unit"
   Key(XK_Up);     // "MIDI Output"
   Key(XK_Right);  // opens it, on its first item: "Through the host"
