@@ -255,6 +255,12 @@ Function .onInit
   !insertmacro RegisteredVstFolder 64 "$PROGRAMFILES64\VSTPlugins" $Vst64Dir
   !insertmacro ProgramFiles32 $R0
   !insertmacro RegisteredVstFolder 32 "$R0\VSTPlugins" $Vst32Dir
+  ; A host that registered one folder in both views: the 32-bit plug-in cannot go there too.
+  !insertmacro ComparableFolder $Vst64Dir $R5
+  !insertmacro ComparableFolder $Vst32Dir $R6
+  ${If} $R5 == $R6
+    StrCpy $Vst32Dir "$R0\VSTPlugins"
+  ${EndIf}
 
   ; Command-line choices, for silent installs.
   ${GetParameters} $R0

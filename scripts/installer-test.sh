@@ -12,8 +12,9 @@
 #  - the silent uninstaller removes exactly those files, the folders the installer made and its
 #    registry key, and nothing else: the other plug-in, the folder that was there before and a
 #    settings file the plug-in wrote stay as they were;
-#  - with no 32-bit VST folder registered, the 32-bit DLL goes into Program Files (x86)\VSTPlugins,
-#    and its uninstaller takes it away again.
+#  - with one VST folder registered in both registry views, the 64-bit DLL goes there and the
+#    32-bit one into Program Files (x86)\VSTPlugins, never beside it; the uninstaller takes both
+#    away again.
 # Works in C:\qmc-installer-test of the Wine prefix and puts back the registry value it sets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,15 +36,23 @@ base='C:\qmc-installer-test'
 unix_base="$WINEPREFIX/drive_c/qmc-installer-test"
 vst_key='HKLM\SOFTWARE\VST'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QuenMarzelController'
-saved_vst_path="$(wine reg query "$vst_key" /v VSTPluginsPath /reg:32 2>/dev/null |
-                  sed -n 's/.*VSTPluginsPath[[:space:]]*REG_SZ[[:space:]]*//p' | tr -d '\r' || true)"
+registered_vst_path() { # 32|64
+  wine reg query "$vst_key" /v VSTPluginsPath "/reg:$1" 2>/dev/null |
+    sed -n 's/.*VSTPluginsPath[[:space:]]*REG_SZ[[:space:]]*//p' | tr -d '\r' || true
+}
+saved_vst_path="$(registered_vst_path 32)"
+saved_vst64_path="$(registered_vst_path 64)"
 settings_dir=""
-cleanup() {
-  if [[ -n $saved_vst_path ]]; then
-    wine reg add "$vst_key" /v VSTPluginsPath /d "$saved_vst_path" /f /reg:32 >/dev/null 2>&1 || true
+put_back_vst_path() { # 32|64 saved-value
+  if [[ -n $2 ]]; then
+    wine reg add "$vst_key" /v VSTPluginsPath /d "$2" /f "/reg:$1" >/dev/null 2>&1 || true
   else
-    wine reg delete "$vst_key" /v VSTPluginsPath /f /reg:32 >/dev/null 2>&1 || true
+    wine reg delete "$vst_key" /v VSTPluginsPath /f "/reg:$1" >/dev/null 2>&1 || true
   fi
+}
+cleanup() {
+  put_back_vst_path 32 "$saved_vst_path"
+  put_back_vst_path 64 "$saved_vst64_path"
   wine reg delete "$uninstall_key" /f /reg:64 >/dev/null 2>&1 || true
   rm -rf "$unix_base"
   [[ -n $settings_dir ]] && rm -rf "$settings_dir"
@@ -155,21 +164,26 @@ wine reg query "$uninstall_key" /reg:64 >/dev/null 2>&1 && fail "the Apps & Feat
 [[ -e $shortcut || -e $guide_shortcut ]] && fail "a Start menu shortcut is still there"
 echo "   uninstalled: what it installed is gone; the other plug-in, its folder and the settings stay"
 
-# No 32-bit VST folder registered: the default is the 32-bit Program Files folder, never the
-# 64-bit one the 64-bit DLL's default is in.
-wine reg delete "$vst_key" /v VSTPluginsPath /f /reg:32 >/dev/null 2>&1 || true
+# One folder registered in both views: the 64-bit DLL takes it, the 32-bit one the 32-bit
+# Program Files folder's VSTPlugins (not the 64-bit Program Files, nor the shared folder).
+wine reg add "$vst_key" /v VSTPluginsPath /d "$base\\Shared" /f /reg:32 >/dev/null 2>&1 &&
+  wine reg add "$vst_key" /v VSTPluginsPath /d "$base\\Shared" /f /reg:64 >/dev/null 2>&1 ||
+  fail "could not register one VST folder in both views"
 program_files_x86="$("$QMC_WINE64" winepath -u "$(wine cmd /c 'echo %ProgramFiles(x86)%' 2>/dev/null | tr -d '\r')" 2>/dev/null)"
 default32="$program_files_x86/VSTPlugins"
 [[ -n $program_files_x86 && -d $program_files_x86 ]] || fail "no Program Files (x86) folder in the Wine prefix"
 had_default32=0; [[ -e $default32 ]] && had_default32=1
 [[ -e $default32/QuenMarzelController.dll ]] && fail "$default32 already holds the plug-in"
-echo "   installing silently: only the 32-bit plug-in, into its default folder"
-wine "$setup" /S /NO64 "/D=$base\\Programs\\QuenMarzelController" >/dev/null 2>&1 || fail "the installer ended with status $?"
+echo "   installing silently with one VST folder registered for both widths"
+wine "$setup" /S "/D=$base\\Programs\\QuenMarzelController" >/dev/null 2>&1 || fail "the installer ended with status $?"
 "$QMC_WINESERVER" -w
+cmp -s "$unix_base/Shared/QuenMarzelController.dll" build-win64/QuenMarzelController.dll ||
+  fail "the 64-bit DLL is not in the registered folder"
 cmp -s "$default32/QuenMarzelController.dll" build-win32/QuenMarzelController.dll ||
   fail "the 32-bit DLL is not in $default32"
 wine "$programs/uninstall.exe" /S >/dev/null 2>&1 || fail "the uninstaller ended with status $?"
 "$QMC_WINESERVER" -w
-[[ -e $default32/QuenMarzelController.dll ]] && fail "the uninstaller left $default32/QuenMarzelController.dll"
+[[ -e $default32/QuenMarzelController.dll || -e $unix_base/Shared/QuenMarzelController.dll ]] &&
+  fail "the uninstaller left a DLL behind"
 ((had_default32)) || [[ ! -e $default32 ]] || fail "the uninstaller left the folder it made, $default32"
-echo "   32-bit default: $default32, and gone again after the uninstaller"
+echo "   one registered folder: 64-bit there, 32-bit in $default32; both gone again after the uninstaller"
