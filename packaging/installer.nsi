@@ -103,7 +103,7 @@ Var UnPluginFolders
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
 
-!define MUI_UNCONFIRMPAGE_TEXT_TOP "QUEN Marzel Controller will be removed: the program, qmctl, the guide and the licences from the folder below, and the plug-in file ${DLL} from $UnPluginFolders. Settings the plug-in saved (under %LOCALAPPDATA%\${PUBLISHER}) stay."
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "Removes the program, qmctl, the guide and the licences from the folder below, and ${DLL} from $UnPluginFolders. Saved settings (%LOCALAPPDATA%\${PUBLISHER}) stay."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
