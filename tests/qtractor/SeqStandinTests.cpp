@@ -204,7 +204,7 @@ TEST(SeqStandin, FeedsInputLinesToTheNamedPortAndSkipsOthers)
     EXPECT_EQ(received[0].dest.port, s.port);
     EXPECT_EQ(received[1].type, SND_SEQ_EVENT_NOTEON);
     EXPECT_EQ(received[1].data.note.note, 60);
-    EXPECT_EQ(logLinesWith("# input line not understood: No_Such_Port").size(), 1u);
+    EXPECT_EQ(logLinesWith("# input not for client=" + std::to_string(snd_seq_client_id(s.seq)) + ": No_Such_Port").size(), 1u);
     EXPECT_EQ(logLinesWith("# input line not understood: Input_Port cc 17").size(), 1u);
     EXPECT_EQ(snd_seq_event_input_pending(s.seq, 0), 0);
 }

@@ -80,7 +80,8 @@ start_jackd() {
   jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
   jackd_pid=$!
   for _ in $(seq 100); do
-    timeout 5 jack_wait -c >/dev/null 2>&1 && return 0
+    # jack_lsp fails while the server is not up (jack_wait -c says so but exits 0 either way).
+    timeout 5 jack_lsp >/dev/null 2>&1 && return 0
     kill -0 "$jackd_pid" 2>/dev/null || break
     sleep 0.1
   done

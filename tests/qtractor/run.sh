@@ -15,7 +15,7 @@ source "$here/harness.sh"
 qtractor_private_shm "$0" "$@"
 test="$1" module="$2" standin="$3" work="$4/$1"
 
-for program in qtractor jackd jack_wait /usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan; do
+for program in qtractor jackd jack_lsp /usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan; do
   command -v "$program" >/dev/null ||
     { echo "FAIL: $program is not installed (scripts/install-deps.sh installs qtractor and jackd2)"; exit 1; }
 done
@@ -74,7 +74,7 @@ reopen)
   qtractor_stop
   ;;
 input)
-  export QMC_SEQ_INPUT="$work/input"
+  export QMC_SEQ_INPUT="$work/seq.input"
   : >"$QMC_SEQ_INPUT"
   session=$(qtractor_session input "$plugin")
   # The track's monitor passes what comes in on its input bus on to its output bus.
@@ -82,7 +82,8 @@ input)
   qtractor_start "$session"
   qtractor_wait_for 'port=Master cc ch=16 ' 20
   printf 'Master cc 3 7 99\nMaster pgm 3 5\nMaster noteon 3 60 100\nMaster noteoff 3 60 0\n' >>"$QMC_SEQ_INPUT"
-  for expected in 'cc ch=3 num=7 val=99' 'pgm ch=3 val=5' 'noteon ch=3 note=60 vel=100' 'noteoff ch=3 note=60 '; do
+  # The track sends on its own channel (midi-channel 0: channel 1), whatever came in.
+  for expected in 'cc ch=1 num=7 val=99' 'pgm ch=1 val=5' 'noteon ch=1 note=60 vel=100' 'noteoff ch=1 note=60 '; do
     qtractor_wait_for "port=Master $expected" 10
   done
   qtractor_stop

@@ -16,7 +16,9 @@
  * other code= (the event type's number). Queue starts and stops are not events.
  *
  * Input lines: PORT TYPE CH A [B], e.g. "Master cc 1 7 64", "Master noteon 1 60 100",
- * "Master pgm 1 5". PORT is the name of one of the client's ports; CH is 1-16.
+ * "Master pgm 1 5". PORT is the name of one of the client's ports; CH is 1-16. Each client
+ * logs the lines that name none of its ports ("# input not for client=N: ...") and lines it
+ * cannot read ("# input line not understood: ...").
  *
  * The sequencer's behaviour follows alsa-lib's public documentation; the public header gives
  * the signatures and the layout of snd_seq_event_t, so the compiler checks both here. */
@@ -174,18 +176,21 @@ static const char *port_name(snd_seq_t *seq, int id)
 
 /* ---- input ---- */
 
-static int parse_input_line(snd_seq_t *seq, const char *line, snd_seq_event_t *event)
+enum input_line { INPUT_EVENT, INPUT_OTHER_PORT, INPUT_NOT_UNDERSTOOD };
+
+/* Every client of the process reads the input; each takes the lines naming one of its ports. */
+static enum input_line parse_input_line(snd_seq_t *seq, const char *line, snd_seq_event_t *event)
 {
     char name[NAME_SIZE], type[16];
     int channel = 0, a = 0, b = 0;
     const int fields = sscanf(line, "%63s %15s %d %d %d", name, type, &channel, &a, &b);
-    if (fields < 4 || channel < 1 || channel > 16) return 0;
+    if (fields < 4 || channel < 1 || channel > 16) return INPUT_NOT_UNDERSTOOD;
     int port = -1;
     pthread_mutex_lock(&seq->lock);
     for (int i = 0; i < MAX_PORTS; ++i)
         if (seq->ports[i].used && strcmp(seq->ports[i].info.name, name) == 0) port = i;
     pthread_mutex_unlock(&seq->lock);
-    if (port < 0) return 0;
+    if (port < 0) return INPUT_OTHER_PORT;
     snd_seq_ev_clear(event);
     snd_seq_ev_set_direct(event);
     event->source.client = SYSTEM_CLIENT;
@@ -197,8 +202,8 @@ static int parse_input_line(snd_seq_t *seq, const char *line, snd_seq_event_t *e
     else if (strcmp(type, "pgm") == 0) snd_seq_ev_set_pgmchange(event, ch, a);
     else if (strcmp(type, "noteon") == 0 && fields == 5) snd_seq_ev_set_noteon(event, ch, a, b);
     else if (strcmp(type, "noteoff") == 0 && fields == 5) snd_seq_ev_set_noteoff(event, ch, a, b);
-    else return 0;
-    return 1;
+    else return INPUT_NOT_UNDERSTOOD;
+    return INPUT_EVENT;
 }
 
 static void push_input(snd_seq_t *seq, const snd_seq_event_t *event)
@@ -231,8 +236,12 @@ static void *read_input(void *argument)
             continue;
         }
         snd_seq_event_t event;
-        if (parse_input_line(seq, line, &event)) push_input(seq, &event);
-        else log_line("# input line not understood: %.*s", (int)strcspn(line, "\n"), line);
+        const int length = (int)strcspn(line, "\n");
+        switch (parse_input_line(seq, line, &event)) {
+        case INPUT_EVENT: push_input(seq, &event); break;
+        case INPUT_OTHER_PORT: log_line("# input not for client=%d: %.*s", seq->client, length, line); break;
+        case INPUT_NOT_UNDERSTOOD: log_line("# input line not understood: %.*s", length, line); break;
+        }
     }
     fclose(input);
     return NULL;
