@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the native Linux build, its tests (Ardour and Qtractor among them), benchmarks and fuzz targets
-# (clang) need, and the tools that make and check the release packages and the installer
-# (Debian 12, as root).
+# Installs what the native Linux build, its tests (Ardour and Qtractor among them), benchmarks
+# and fuzz targets (clang) need, and the tools that make and check the release packages and the
+# installer (Debian 12, as root).
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libpng-dev zlib1g-dev libcairo2-dev libfontconfig-dev libfreetype-dev
