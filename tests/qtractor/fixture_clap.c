@@ -1,15 +1,18 @@
 /* A test-only CLAP module that proves the Qtractor harness on its own: stereo audio passed
  * through, a MIDI port each way, and one control change sent in every process call (CC 20 on
  * channel 16, its value counting up from 0 and wrapping at 127), so the stand-in's log shows
- * what a plug-in sends out of Qtractor's MIDI bus. */
+ * what a plug-in sends out of Qtractor's MIDI bus. Its one parameter, "Level" (0..127, whole
+ * steps), goes out as CC 21 on channel 16 in the first process call after each change. */
 #include "fixture_clap.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #define EXPORT __attribute__((visibility("default")))
 
-enum { FIXTURE_CC_NUMBER = 20, FIXTURE_CC_STATUS = 0xB0 | 15, AUDIO_CHANNELS = 2 };
+enum { FIXTURE_CC_NUMBER = 20, LEVEL_CC_NUMBER = 21, FIXTURE_CC_STATUS = 0xB0 | 15, AUDIO_CHANNELS = 2 };
+enum { LEVEL_PARAM_ID = 0, LEVEL_MAX = 127 };
 
 static const char *const fixture_features[] = {"audio-effect", "note-effect", "utility", NULL};
 
@@ -21,7 +24,36 @@ static const fixture_clap_plugin_descriptor fixture_descriptor = {
 typedef struct fixture_state {
     fixture_clap_plugin plugin;
     unsigned int counter;
+    double level;
+    bool level_owed; /* changed since the last CC 21 went out */
 } fixture_state;
+
+/* Takes the parameter changes of an event list; the host calls in with one list at a time. */
+static void take_param_events(fixture_state *state, const fixture_clap_input_events *in)
+{
+    if (!in) return;
+    const uint32_t count = in->size(in);
+    for (uint32_t i = 0; i < count; ++i) {
+        const fixture_clap_event_header *header = in->get(in, i);
+        if (!header || header->space_id != FIXTURE_CLAP_CORE_EVENT_SPACE_ID ||
+            header->type != FIXTURE_CLAP_EVENT_PARAM_VALUE)
+            continue;
+        const fixture_clap_event_param_value *change = (const fixture_clap_event_param_value *)header;
+        if (change->param_id != LEVEL_PARAM_ID) continue;
+        state->level = change->value < 0 ? 0 : change->value > LEVEL_MAX ? LEVEL_MAX : change->value;
+        state->level_owed = true;
+    }
+}
+
+static bool push_cc(const fixture_clap_output_events *out, uint8_t number, uint8_t value)
+{
+    fixture_clap_event_midi cc = {
+        {sizeof cc, 0, FIXTURE_CLAP_CORE_EVENT_SPACE_ID, FIXTURE_CLAP_EVENT_MIDI, 0},
+        0,
+        {FIXTURE_CC_STATUS, number, value},
+    };
+    return out->try_push(out, &cc.header);
+}
 
 static bool plugin_init(const fixture_clap_plugin *plugin) { (void)plugin; return true; }
 static void plugin_destroy(const fixture_clap_plugin *plugin) { free(plugin->plugin_data); }
@@ -52,13 +84,11 @@ static int32_t plugin_process(const fixture_clap_plugin *plugin, const fixture_c
 {
     fixture_state *state = plugin->plugin_data;
     pass_audio_through(process);
+    take_param_events(state, process->in_events);
     if (process->out_events) {
-        fixture_clap_event_midi cc = {
-            {sizeof cc, 0, FIXTURE_CLAP_CORE_EVENT_SPACE_ID, FIXTURE_CLAP_EVENT_MIDI, 0},
-            0,
-            {FIXTURE_CC_STATUS, FIXTURE_CC_NUMBER, (uint8_t)(state->counter % 128)},
-        };
-        if (process->out_events->try_push(process->out_events, &cc.header)) ++state->counter;
+        if (push_cc(process->out_events, FIXTURE_CC_NUMBER, (uint8_t)(state->counter % 128))) ++state->counter;
+        if (state->level_owed && push_cc(process->out_events, LEVEL_CC_NUMBER, (uint8_t)(state->level + 0.5)))
+            state->level_owed = false;
     }
     return FIXTURE_CLAP_PROCESS_CONTINUE;
 }
@@ -105,6 +135,57 @@ static bool audio_ports_get(const fixture_clap_plugin *plugin, uint32_t index, b
     return true;
 }
 
+static uint32_t params_count(const fixture_clap_plugin *plugin) { (void)plugin; return 1; }
+
+static bool params_get_info(const fixture_clap_plugin *plugin, uint32_t index, fixture_clap_param_info *info)
+{
+    (void)plugin;
+    if (index != 0) return false;
+    memset(info, 0, sizeof *info);
+    info->id = LEVEL_PARAM_ID;
+    info->flags = FIXTURE_CLAP_PARAM_IS_STEPPED | FIXTURE_CLAP_PARAM_IS_AUTOMATABLE;
+    strcpy(info->name, "Level");
+    info->max_value = LEVEL_MAX;
+    return true;
+}
+
+static bool params_get_value(const fixture_clap_plugin *plugin, fixture_clap_id id, double *value)
+{
+    if (id != LEVEL_PARAM_ID) return false;
+    *value = ((const fixture_state *)plugin->plugin_data)->level;
+    return true;
+}
+
+static bool params_value_to_text(const fixture_clap_plugin *plugin, fixture_clap_id id, double value,
+                                 char *text, uint32_t capacity)
+{
+    (void)plugin;
+    if (id != LEVEL_PARAM_ID || capacity == 0) return false;
+    snprintf(text, capacity, "%d", (int)(value + 0.5));
+    return true;
+}
+
+static bool params_text_to_value(const fixture_clap_plugin *plugin, fixture_clap_id id, const char *text,
+                                 double *value)
+{
+    (void)plugin;
+    if (id != LEVEL_PARAM_ID || !text) return false;
+    *value = atof(text);
+    return true;
+}
+
+/* Changes while not processing: taken now, sent in the next process call. */
+static void params_flush(const fixture_clap_plugin *plugin, const fixture_clap_input_events *in,
+                         const fixture_clap_output_events *out)
+{
+    (void)out;
+    take_param_events(plugin->plugin_data, in);
+}
+
+static const fixture_clap_plugin_params fixture_params = {
+    params_count, params_get_info, params_get_value, params_value_to_text, params_text_to_value, params_flush,
+};
+
 static const fixture_clap_plugin_note_ports fixture_note_ports = {note_ports_count, note_ports_get};
 static const fixture_clap_plugin_audio_ports fixture_audio_ports = {audio_ports_count, audio_ports_get};
 
@@ -113,6 +194,7 @@ static const void *plugin_get_extension(const fixture_clap_plugin *plugin, const
     (void)plugin;
     if (id && strcmp(id, FIXTURE_CLAP_EXT_NOTE_PORTS) == 0) return &fixture_note_ports;
     if (id && strcmp(id, FIXTURE_CLAP_EXT_AUDIO_PORTS) == 0) return &fixture_audio_ports;
+    if (id && strcmp(id, FIXTURE_CLAP_EXT_PARAMS) == 0) return &fixture_params;
     return NULL;
 }
 

@@ -11,17 +11,19 @@
 extern "C" {
 #endif
 
-enum { FIXTURE_CLAP_NAME_SIZE = 256 };
+enum { FIXTURE_CLAP_NAME_SIZE = 256, FIXTURE_CLAP_PATH_SIZE = 1024 };
 #define FIXTURE_CLAP_PLUGIN_FACTORY_ID "clap.plugin-factory"
 #define FIXTURE_CLAP_EXT_NOTE_PORTS "clap.note-ports"
 #define FIXTURE_CLAP_EXT_AUDIO_PORTS "clap.audio-ports"
+#define FIXTURE_CLAP_EXT_PARAMS "clap.params"
 #define FIXTURE_CLAP_PORT_STEREO "stereo"
 
 typedef uint32_t fixture_clap_id;
 enum { FIXTURE_CLAP_INVALID_ID = UINT32_MAX };
 enum { FIXTURE_CLAP_NOTE_DIALECT_MIDI = 1u << 1 };
 enum { FIXTURE_CLAP_AUDIO_PORT_IS_MAIN = 1u << 0 };
-enum { FIXTURE_CLAP_CORE_EVENT_SPACE_ID = 0, FIXTURE_CLAP_EVENT_MIDI = 10 };
+enum { FIXTURE_CLAP_CORE_EVENT_SPACE_ID = 0, FIXTURE_CLAP_EVENT_PARAM_VALUE = 5, FIXTURE_CLAP_EVENT_MIDI = 10 };
+enum { FIXTURE_CLAP_PARAM_IS_STEPPED = 1u << 0, FIXTURE_CLAP_PARAM_IS_AUTOMATABLE = 1u << 5 };
 enum { FIXTURE_CLAP_PROCESS_CONTINUE = 1 };
 
 typedef struct fixture_clap_version { uint32_t major, minor, revision; } fixture_clap_version;
@@ -53,6 +55,15 @@ typedef struct fixture_clap_event_midi {
     uint16_t port_index;
     uint8_t data[3];
 } fixture_clap_event_midi;
+
+typedef struct fixture_clap_event_param_value {
+    fixture_clap_event_header header;
+    fixture_clap_id param_id;
+    void *cookie;
+    int32_t note_id;
+    int16_t port_index, channel, key;
+    double value;
+} fixture_clap_event_param_value;
 
 typedef struct fixture_clap_input_events {
     void *ctx;
@@ -133,6 +144,27 @@ typedef struct fixture_clap_plugin_audio_ports {
     bool (*get)(const fixture_clap_plugin *plugin, uint32_t index, bool is_input,
                 fixture_clap_audio_port_info *info);
 } fixture_clap_plugin_audio_ports;
+
+typedef struct fixture_clap_param_info {
+    fixture_clap_id id;
+    uint32_t flags;
+    void *cookie;
+    char name[FIXTURE_CLAP_NAME_SIZE];
+    char module[FIXTURE_CLAP_PATH_SIZE];
+    double min_value, max_value, default_value;
+} fixture_clap_param_info;
+
+typedef struct fixture_clap_plugin_params {
+    uint32_t (*count)(const fixture_clap_plugin *plugin);                                       // [main thread]
+    bool (*get_info)(const fixture_clap_plugin *plugin, uint32_t index, fixture_clap_param_info *info); // [main thread]
+    bool (*get_value)(const fixture_clap_plugin *plugin, fixture_clap_id id, double *value);     // [main thread]
+    bool (*value_to_text)(const fixture_clap_plugin *plugin, fixture_clap_id id, double value,
+                          char *text, uint32_t capacity);                                         // [main thread]
+    bool (*text_to_value)(const fixture_clap_plugin *plugin, fixture_clap_id id, const char *text,
+                          double *value);                                                         // [main thread]
+    void (*flush)(const fixture_clap_plugin *plugin, const fixture_clap_input_events *in,
+                  const fixture_clap_output_events *out); // [active: audio thread; else main thread]
+} fixture_clap_plugin_params;
 
 typedef struct fixture_clap_plugin_entry {
     fixture_clap_version clap_version;

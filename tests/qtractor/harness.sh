@@ -2,7 +2,8 @@
 # JACK server on the dummy backend, a scratch home with the plug-in folder set in Qtractor's
 # settings, offscreen Qt, and the sequencer stand-in preloaded, which logs what Qtractor sends.
 #   qtractor_setup WORK STANDIN      the scratch home, settings and names; call once
-#   qtractor_session NAME MODULE     writes WORK/NAME/NAME.qtr from session.qtr.in
+#   qtractor_session NAME MODULE [XML]  writes WORK/NAME/NAME.qtr from session.qtr.in, with XML
+#                                    (parameter values, MIDI controllers) in the plug-in's element
 #   qtractor_start SESSION_FILE      starts JACK (once) and Qtractor on the session
 #   qtractor_save                    SIGUSR1: Qtractor saves its session; waits for the file
 #   qtractor_stop                    SIGTERM: Qtractor closes; waits for it to end
@@ -68,10 +69,13 @@ EOF
 }
 
 qtractor_session() {
-  local name="$1" module="$2" folder="$work/$1"
+  local name="$1" module="$2" extra="${3:-}" folder="$work/$1" text
   mkdir -p "$folder"
-  sed -e "s|@NAME@|$name|" -e "s|@DIRECTORY@|$folder|" -e "s|@MODULE@|$module|" \
-    "$harness_dir/session.qtr.in" >"$folder/$name.qtr"
+  text=$(<"$harness_dir/session.qtr.in")
+  text=${text//@NAME@/$name}
+  text=${text//@DIRECTORY@/$folder}
+  text=${text//@MODULE@/$module}
+  printf '%s\n' "${text//@PLUGIN_EXTRA@/$extra}" >"$folder/$name.qtr"
   echo "$folder/$name.qtr"
 }
 

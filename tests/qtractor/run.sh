@@ -8,7 +8,10 @@
 #                     Master MIDI bus
 #         reopen      the session saved by Qtractor and opened again does the same
 #         input       events fed into the Master bus come back out through the track's monitor
-# The module here is the test fixture (fixture_clap.c): one CC 20 on channel 16 per process call.
+#         parameters  a parameter moved by a MIDI controller that the session maps to it reaches
+#                     the plug-in, whose CC for it comes out of the Master bus
+# The module here is the test fixture (fixture_clap.c): one CC 20 on channel 16 per process call,
+# and CC 21 on channel 16 for each change of its parameter "Level" (0..127).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/harness.sh"
@@ -46,7 +49,7 @@ scan)
   listing=$(echo "CLAP:$plugin" | timeout 30 /usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan)
   echo "$listing"
   # type|name|audio in:out|MIDI in:out|controls in:out|flags|file|index|id
-  [[ $listing =~ ^CLAP\|QMC\ CC\ Fixture\|2:2\|1:1\|0:0\|RT\|$plugin\|0\|0x[0-9a-f]+$ ]] ||
+  [[ $listing =~ ^CLAP\|QMC\ CC\ Fixture\|2:2\|1:1\|1:0\|RT\|$plugin\|0\|0x[0-9a-f]+$ ]] ||
     { echo "FAIL: the scanner does not list the module as expected"; exit 1; }
   ;;
 midi_out)
@@ -85,6 +88,26 @@ input)
   # The track sends on its own channel (midi-channel 0: channel 1), whatever came in.
   for expected in 'cc ch=1 num=7 val=99' 'pgm ch=1 val=5' 'noteon ch=1 note=60 vel=100' 'noteoff ch=1 note=60 '; do
     qtractor_wait_for "port=Master $expected" 10
+  done
+  qtractor_stop
+  ;;
+parameters)
+  export QMC_SEQ_INPUT="$work/seq.input"
+  : >"$QMC_SEQ_INPUT"
+  # CC 7 on channel 1 into the Master bus moves "Level" (0..127 over its range). (A value under
+  # <params> here would not reach the plug-in: Qtractor 0.9.31 drops it on loading a session.)
+  session=$(qtractor_session parameters "$plugin" '
+     <controllers>
+      <controller index="0" name="Level" type="CONTROLLER">
+       <channel>0</channel>
+       <param>7</param>
+      </controller>
+     </controllers>')
+  qtractor_start "$session"
+  qtractor_wait_for 'port=Master cc ch=16 num=20 ' 20
+  for value in 99 0 127; do
+    echo "Master cc 1 7 $value" >>"$QMC_SEQ_INPUT"
+    qtractor_wait_for "port=Master cc ch=16 num=21 val=$value\$" 10
   done
   qtractor_stop
   ;;
