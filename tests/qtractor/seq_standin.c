@@ -101,9 +101,11 @@ static double now_seconds(void)
 
 __attribute__((constructor)) static void standin_loaded(void) { load_seconds = now_seconds(); }
 
+enum { LINE_SIZE = 512 };
+
 /* Writes one log line, numbered when it is an event; the file opens on first use and every line
  * is flushed, so a reader sees it even if the client is killed. */
-static void write_line(int numbered, const char *format, va_list args)
+static void write_line(int numbered, const char *text)
 {
     pthread_mutex_lock(&log_lock);
     if (!log_file) {
@@ -112,29 +114,23 @@ static void write_line(int numbered, const char *format, va_list args)
     }
     if (log_file) {
         if (numbered) fprintf(log_file, "seq=%lu ", ++log_sequence);
-        vfprintf(log_file, format, args);
+        fputs(text, log_file);
         fputc('\n', log_file);
         fflush(log_file);
     }
     pthread_mutex_unlock(&log_lock);
 }
 
+/* A "#" line: what the client did, or what the stand-in made of its input. */
 static void log_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
 static void log_line(const char *format, ...)
 {
+    char text[LINE_SIZE];
     va_list args;
     va_start(args, format);
-    write_line(0, format, args);
+    vsnprintf(text, sizeof text, format, args);
     va_end(args);
-}
-
-static void log_numbered(const char *format, ...) __attribute__((format(printf, 1, 2)));
-static void log_numbered(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    write_line(1, format, args);
-    va_end(args);
+    write_line(0, text);
 }
 
 /* Port names go into space-separated lines: spaces become underscores. */
@@ -609,7 +605,10 @@ static void log_event(snd_seq_t *seq, const snd_seq_event_t *ev, int direct)
     char name[NAME_SIZE];
     copy_name(name, port_name(seq, ev->source.port));
     pthread_mutex_unlock(&seq->lock);
-    log_numbered("ms=%.0f tick=%u port=%s %s", (now_seconds() - load_seconds) * 1000.0, tick, name, fields);
+    char text[LINE_SIZE];
+    snprintf(text, sizeof text, "ms=%.0f tick=%u port=%s %s", (now_seconds() - load_seconds) * 1000.0, tick,
+             name, fields);
+    write_line(1, text);
 }
 
 EXPORT int snd_seq_event_output(snd_seq_t *seq, snd_seq_event_t *ev)
