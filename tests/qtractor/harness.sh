@@ -5,7 +5,8 @@
 #   qtractor_session NAME MODULE [XML]  writes WORK/NAME/NAME.qtr from session.qtr.in, with XML
 #                                    (parameter values, MIDI controllers) in the plug-in's element
 #   qtractor_start SESSION_FILE      starts JACK (once) and Qtractor on the session
-#   qtractor_save                    SIGUSR1: Qtractor saves its session; waits for the file
+#   qtractor_transport play|stop     rolls or stops JACK's transport, which Qtractor follows
+#   qtractor_save SESSION_FILE       SIGUSR1: Qtractor saves its session; waits for the file
 #   qtractor_stop                    SIGTERM: Qtractor closes; waits for it to end
 #   qtractor_finish                  stops Qtractor and JACK (also run on exit)
 #   qtractor_wait_for PATTERN [SECONDS]  waits until a line of the log matches (grep -E)
@@ -108,6 +109,10 @@ qtractor_wait_for() {
     ((++tenths > seconds * 10)) && { echo "FAIL: no log line matching: $pattern"; exit 1; }
     sleep 0.1
   done
+}
+
+qtractor_transport() {
+  printf '%s\nquit\n' "$1" | timeout 10 jack_transport >/dev/null
 }
 
 qtractor_save() {
