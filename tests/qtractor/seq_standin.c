@@ -5,15 +5,21 @@
  * client's ports as if a device had sent them (a regular file: it is read as it grows).
  *
  * Log lines (one per line, fields separated by one space, names without spaces):
- *   # open client=128 name=Qtractor          the client opened the sequencer
- *   # port id=0 name=Master caps=0x63        the client made a port
- *   # queue start|stop|continue tick=N        the client drove its queue
+ *   # open client=128                        the client opened the sequencer
+ *   # client id=128 name=Qtractor            ... and named itself
+ *   # port client=128 id=0 name=Master caps=0x63   it made a port (deleted: # port-deleted)
+ *   # queue start|stop|continue|setpos tick=N     it drove its queue
+ *   # close client=128                       it closed the sequencer
  *   seq=N ms=M tick=T port=NAME TYPE ch=C ... an event the client sent
  * seq counts events from 1; ms is the time since the library was loaded; tick is the queue tick
  * the event was scheduled for (the queue's current tick for direct events); ch is 1-16.
  * TYPE and its fields: cc num= val=; pgm val=; noteon note= vel=; noteoff note= vel=;
  * pitchbend val= (-8192..8191); chanpress val=; keypress note= val=; sysex bytes=HEX;
- * other code= (the event type's number). Queue starts and stops are not events.
+ * other code= (the event type's number); sysex and other have no ch=. Queue control is not an
+ * event.
+ *
+ * Threads: every entry point may be called from any of the client's threads [any thread]; a
+ * client's ports, queue and input ring are under its lock, the log under its own.
  *
  * Input lines: PORT TYPE CH A [B], e.g. "Master cc 1 7 64", "Master noteon 1 60 100",
  * "Master pgm 1 5". PORT is the name of one of the client's ports; CH is 1-16. Each client
