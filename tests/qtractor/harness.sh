@@ -41,8 +41,9 @@ qtractor_setup() {
   export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
   export XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/run"
   export QT_QPA_PLATFORM=offscreen CLAP_PATH="$work/clap" JACK_NO_START_SERVER=1
-  # A private server name per test folder, so tests in parallel never share a server.
-  export JACK_DEFAULT_SERVER="qmc-qtractor-$(basename "$work")-$$"
+  # A server name per test, so tests side by side never share a server, and the same name each
+  # run, so a shared registry takes back the slot of one that was killed.
+  export JACK_DEFAULT_SERVER="qmc-qtractor-$(basename "$work")"
   export QMC_SEQ_LOG="$work/seq.log"
   : >"$QMC_SEQ_LOG"
   seq_standin="$standin"
