@@ -597,7 +597,7 @@ static void log_event(snd_seq_t *seq, const snd_seq_event_t *ev, int direct)
     case SND_SEQ_EVENT_SYSEX: {
         int used = snprintf(fields, sizeof fields, "sysex bytes=");
         const unsigned char *bytes = ev->data.ext.ptr;
-        for (unsigned int i = 0; i < ev->data.ext.len && used < (int)sizeof fields - 3; ++i)
+        for (unsigned int i = 0; bytes && i < ev->data.ext.len && used < (int)sizeof fields - 3; ++i)
             used += snprintf(fields + used, sizeof fields - used, "%02x", bytes[i]);
         break;
     }
