@@ -243,6 +243,24 @@ TEST_F(StandaloneProgramTest, RestartRestoresStateAndPortsAndSendsTheWholeStateP
   EXPECT_EQ(Value(kDriveParam), 127.0);
 }
 
+// With "Transmit on Project/Preset Load" off, the last run's state is restored at start but
+// not sent; Transmit still sends it.
+TEST_F(StandaloneProgramTest, AStartWithTransmitOnLoadOffRestoresTheStateAndSendsNothing) {
+  Launch({"--out", kUnit});
+  Plugin().Effect()->setParameter(Plugin().Effect(), kDriveParam, 1.0f);
+  Plugin().MidiOutput().SetSendOnRestore(false);
+  Quit();
+  const std::size_t before = Received(out_).size();
+  Launch({});
+  TurnBlocks(20);
+  EXPECT_EQ(Received(out_).size(), before) << "nothing sent at start";
+  EXPECT_EQ(Value(kDriveParam), 127.0);
+  Plugin().TransmitState(false);
+  const std::size_t whole = static_cast<std::size_t>(StateMessages());
+  EXPECT_TRUE(TurnUntil([&] { return Received(out_).size() >= before + whole; })) << "Transmit still sends";
+  Plugin().MidiOutput().SetSendOnRestore(true);
+}
+
 TEST_F(StandaloneProgramTest, WithoutAnOutputPortTheTitleSaysSo) {
   Launch({});
   EXPECT_EQ(program_->Title(), "No MIDI output port - QUEN Marzel Controller");
