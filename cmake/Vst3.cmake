@@ -44,5 +44,10 @@ else()
   qmc_link_module(QuenMarzelControllerVst3 qmc_platform_static ${CMAKE_SOURCE_DIR}/vst3/exports.map
     qmc_vst3 qmc_seam qmc_plugin)
 endif()
-set(QMC_VST3_MODULE_FILE
-  ${QMC_VST3_BUNDLE}/Contents/${QMC_VST3_ARCH_DIR}/QuenMarzelController$<IF:$<BOOL:${WIN32}>,.vst3,.so>)
+# Where the tests find the module: relative to the build folder on Windows (a Unix path means
+# nothing to a Windows program), absolute elsewhere.
+if(WIN32)
+  set(QMC_VST3_MODULE_PATH QuenMarzelController.vst3/Contents/${QMC_VST3_ARCH_DIR}/QuenMarzelController.vst3)
+else()
+  set(QMC_VST3_MODULE_PATH ${QMC_VST3_BUNDLE}/Contents/${QMC_VST3_ARCH_DIR}/QuenMarzelController.so)
+endif()

@@ -44,24 +44,27 @@ typedef std::int16_t CtrlNumber;
 typedef std::uint64_t TimerInterval;
 typedef int FileDescriptor;
 
-// Result codes: COM's values on Windows, the format's own elsewhere.
+// Result codes: COM's values on Windows, small numbers elsewhere.
 #if defined(_WIN32)
 constexpr tresult kNoInterface = static_cast<tresult>(0x80004002L);
+constexpr tresult kResultOk = 0;
+constexpr tresult kResultFalse = 1;
 constexpr tresult kInvalidArgument = static_cast<tresult>(0x80070057L);
 constexpr tresult kNotImplemented = static_cast<tresult>(0x80004001L);
 constexpr tresult kInternalError = static_cast<tresult>(0x80004005L);
+constexpr tresult kNotInitialized = static_cast<tresult>(0x8000FFFFL);
 constexpr tresult kOutOfMemory = static_cast<tresult>(0x8007000EL);
 #else
-constexpr tresult kNoInterface = static_cast<tresult>(0x80000004L);
-constexpr tresult kInvalidArgument = static_cast<tresult>(0x80000003L);
-constexpr tresult kNotImplemented = static_cast<tresult>(0x80000001L);
-constexpr tresult kInternalError = static_cast<tresult>(0x80000008L);
-constexpr tresult kOutOfMemory = static_cast<tresult>(0x80000002L);
-#endif
+constexpr tresult kNoInterface = -1;
 constexpr tresult kResultOk = 0;
-constexpr tresult kResultTrue = kResultOk;
 constexpr tresult kResultFalse = 1;
-constexpr tresult kNotInitialized = static_cast<tresult>(0x8000FFFFL);
+constexpr tresult kInvalidArgument = 2;
+constexpr tresult kNotImplemented = 3;
+constexpr tresult kInternalError = 4;
+constexpr tresult kNotInitialized = 5;
+constexpr tresult kOutOfMemory = 6;
+#endif
+constexpr tresult kResultTrue = kResultOk;
 
 // An interface ID from its four published words. On Windows the format keeps COM's GUID
 // byte order (the first word and the halves of the second little-endian), elsewhere all
