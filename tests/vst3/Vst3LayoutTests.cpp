@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "pluginterfaces/base/ibstream.h"
@@ -124,6 +125,82 @@ TEST(Vst3Layout, EveryRecordHasTheFormatsSizeAndOffsets) {
   QMC_SAME_OFFSET(vst3::Event, sdkvst::Event, noteOn, noteOn);
   QMC_SAME_SIZE(vst3::ViewRect, sdk::ViewRect);
   QMC_SAME_OFFSET(vst3::ViewRect, sdk::ViewRect, bottom, bottom);
+}
+
+
+// The vtables: every method sits in the slot the format gives it. A pointer to a virtual member
+// names its slot (in this compiler's ABI, the Itanium one on both targets: 1 + the slot's byte
+// offset), so ours and theirs must be equal method by method.
+template <class Member>
+std::uintptr_t SlotOf(Member member) {
+  static_assert(sizeof(Member) == 2 * sizeof(std::uintptr_t), "a pointer to member of this ABI");
+  std::uintptr_t words[2];
+  std::memcpy(words, &member, sizeof words);
+  return words[0];
+}
+#define QMC_SAME_SLOT(ours, theirs, method) \
+  EXPECT_EQ(SlotOf(&ours::method), SlotOf(&theirs::method)) << #ours "::" #method
+
+TEST(Vst3Layout, EveryMethodSitsInTheFormatsVtableSlot) {
+  QMC_SAME_SLOT(vst3::IPluginFactory3, sdk::IPluginFactory3, getFactoryInfo);
+  QMC_SAME_SLOT(vst3::IPluginFactory3, sdk::IPluginFactory3, createInstance);
+  QMC_SAME_SLOT(vst3::IPluginFactory3, sdk::IPluginFactory3, getClassInfo2);
+  QMC_SAME_SLOT(vst3::IPluginFactory3, sdk::IPluginFactory3, getClassInfoUnicode);
+  QMC_SAME_SLOT(vst3::IPluginFactory3, sdk::IPluginFactory3, setHostContext);
+  QMC_SAME_SLOT(vst3::IComponent, sdkvst::IComponent, release);
+  QMC_SAME_SLOT(vst3::IComponent, sdkvst::IComponent, initialize);
+  QMC_SAME_SLOT(vst3::IComponent, sdkvst::IComponent, terminate);
+  QMC_SAME_SLOT(vst3::IComponent, sdkvst::IComponent, getControllerClassId);
+  QMC_SAME_SLOT(vst3::IComponent, sdkvst::IComponent, getBusInfo);
+  QMC_SAME_SLOT(vst3::IComponent, sdkvst::IComponent, activateBus);
+  QMC_SAME_SLOT(vst3::IComponent, sdkvst::IComponent, setActive);
+  QMC_SAME_SLOT(vst3::IComponent, sdkvst::IComponent, setState);
+  QMC_SAME_SLOT(vst3::IComponent, sdkvst::IComponent, getState);
+  QMC_SAME_SLOT(vst3::IAudioProcessor, sdkvst::IAudioProcessor, setBusArrangements);
+  QMC_SAME_SLOT(vst3::IAudioProcessor, sdkvst::IAudioProcessor, canProcessSampleSize);
+  QMC_SAME_SLOT(vst3::IAudioProcessor, sdkvst::IAudioProcessor, setupProcessing);
+  QMC_SAME_SLOT(vst3::IAudioProcessor, sdkvst::IAudioProcessor, setProcessing);
+  QMC_SAME_SLOT(vst3::IAudioProcessor, sdkvst::IAudioProcessor, process);
+  QMC_SAME_SLOT(vst3::IAudioProcessor, sdkvst::IAudioProcessor, getTailSamples);
+  QMC_SAME_SLOT(vst3::IEditController, sdkvst::IEditController, setComponentState);
+  QMC_SAME_SLOT(vst3::IEditController, sdkvst::IEditController, getState);
+  QMC_SAME_SLOT(vst3::IEditController, sdkvst::IEditController, getParameterInfo);
+  QMC_SAME_SLOT(vst3::IEditController, sdkvst::IEditController, getParamValueByString);
+  QMC_SAME_SLOT(vst3::IEditController, sdkvst::IEditController, plainParamToNormalized);
+  QMC_SAME_SLOT(vst3::IEditController, sdkvst::IEditController, setParamNormalized);
+  QMC_SAME_SLOT(vst3::IEditController, sdkvst::IEditController, setComponentHandler);
+  QMC_SAME_SLOT(vst3::IEditController, sdkvst::IEditController, createView);
+  QMC_SAME_SLOT(vst3::IMidiMapping, sdkvst::IMidiMapping, getMidiControllerAssignment);
+  QMC_SAME_SLOT(vst3::IComponentHandler, sdkvst::IComponentHandler, beginEdit);
+  QMC_SAME_SLOT(vst3::IComponentHandler, sdkvst::IComponentHandler, performEdit);
+  QMC_SAME_SLOT(vst3::IComponentHandler, sdkvst::IComponentHandler, endEdit);
+  QMC_SAME_SLOT(vst3::IComponentHandler, sdkvst::IComponentHandler, restartComponent);
+  QMC_SAME_SLOT(vst3::IConnectionPoint, sdkvst::IConnectionPoint, notify);
+  QMC_SAME_SLOT(vst3::IHostApplication, sdkvst::IHostApplication, getName);
+  QMC_SAME_SLOT(vst3::IHostApplication, sdkvst::IHostApplication, createInstance);
+  QMC_SAME_SLOT(vst3::IBStream, sdk::IBStream, read);
+  QMC_SAME_SLOT(vst3::IBStream, sdk::IBStream, write);
+  QMC_SAME_SLOT(vst3::IBStream, sdk::IBStream, tell);
+  QMC_SAME_SLOT(vst3::IParameterChanges, sdkvst::IParameterChanges, getParameterData);
+  QMC_SAME_SLOT(vst3::IParameterChanges, sdkvst::IParameterChanges, addParameterData);
+  QMC_SAME_SLOT(vst3::IParamValueQueue, sdkvst::IParamValueQueue, getPoint);
+  QMC_SAME_SLOT(vst3::IParamValueQueue, sdkvst::IParamValueQueue, addPoint);
+  QMC_SAME_SLOT(vst3::IEventList, sdkvst::IEventList, getEvent);
+  QMC_SAME_SLOT(vst3::IEventList, sdkvst::IEventList, addEvent);
+  QMC_SAME_SLOT(vst3::IPlugView, sdk::IPlugView, attached);
+  QMC_SAME_SLOT(vst3::IPlugView, sdk::IPlugView, onKeyUp);
+  QMC_SAME_SLOT(vst3::IPlugView, sdk::IPlugView, getSize);
+  QMC_SAME_SLOT(vst3::IPlugView, sdk::IPlugView, onSize);
+  QMC_SAME_SLOT(vst3::IPlugView, sdk::IPlugView, setFrame);
+  QMC_SAME_SLOT(vst3::IPlugView, sdk::IPlugView, canResize);
+  QMC_SAME_SLOT(vst3::IPlugView, sdk::IPlugView, checkSizeConstraint);
+  QMC_SAME_SLOT(vst3::IPlugFrame, sdk::IPlugFrame, resizeView);
+#if !defined(_WIN32)
+  QMC_SAME_SLOT(vst3::IRunLoop, sdk::Linux::IRunLoop, registerTimer);
+  QMC_SAME_SLOT(vst3::IRunLoop, sdk::Linux::IRunLoop, unregisterTimer);
+  QMC_SAME_SLOT(vst3::ITimerHandler, sdk::Linux::ITimerHandler, onTimer);
+  QMC_SAME_SLOT(vst3::IEventHandler, sdk::Linux::IEventHandler, onFDIsSet);
+#endif
 }
 
 }  // namespace
