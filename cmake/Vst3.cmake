@@ -5,6 +5,11 @@
 # It exports GetPluginFactory and the platform's load calls only.
 file(GLOB QMC_VST3_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/vst3/*.cpp)
 list(FILTER QMC_VST3_SOURCES EXCLUDE REGEX "/vst3/Vst3Module\\.cpp$")
+if(WIN32)
+  list(FILTER QMC_VST3_SOURCES EXCLUDE REGEX "Linux\\.cpp$")
+else()
+  list(FILTER QMC_VST3_SOURCES EXCLUDE REGEX "Win32\\.cpp$")
+endif()
 add_library(qmc_vst3 STATIC ${QMC_VST3_SOURCES})
 target_include_directories(qmc_vst3 PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(qmc_vst3 PRIVATE ${QMC_WARNINGS})

@@ -33,29 +33,7 @@ int ToCcValue(double normalized) {
 }
 }  // namespace
 
-// The UI thread's timer on the host's run loop: it makes the calls other threads collected.
-// Owned by the component and unregistered before it goes, so it counts no references itself.
-class Vst3Component::UiTimer final : public ITimerHandler {
- public:
-  explicit UiTimer(Vst3Component& owner) : owner_(owner) {}
-  tresult QMC_VST3_API queryInterface(const TUID iid, void** obj) override {
-    if (!obj) return kInvalidArgument;
-    if (SameIid(iid, kFUnknownIid) || SameIid(iid, kITimerHandlerIid)) {
-      *obj = this;
-      return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-  }
-  std::uint32_t QMC_VST3_API addRef() override { return 1; }
-  std::uint32_t QMC_VST3_API release() override { return 1; }
-  void QMC_VST3_API onTimer() override { owner_.DeliverUiCalls(); }  // [UI]
-
- private:
-  Vst3Component& owner_;
-};
-
-Vst3Component::Vst3Component() : uiTimer_(new UiTimer(*this)) {}
+Vst3Component::Vst3Component() = default;
 
 Vst3Component::~Vst3Component() { terminate(); }
 
@@ -102,16 +80,16 @@ tresult QMC_VST3_API Vst3Component::initialize(FUnknown* context) {
   seam_ = ControllerSeam::Create(*this);
   if (!seam_) return kInternalError;
   parameters_.reset(new Vst3ParameterList(*seam_));
-  UseRunLoop(context, false);
+  uiWake_.Start(context, [this] { DeliverUiCalls(); });
   return kResultOk;
 }
 
 tresult QMC_VST3_API Vst3Component::terminate() {
-  StopRunLoop();
   if (view_) view_->ControllerGone();
   view_ = nullptr;
   active_.store(false);
-  seam_.reset();  // closes an editor still open
+  seam_.reset();  // closes an editor still open; no more calls come from the controller
+  uiWake_.Stop();
   parameters_.reset();
   uiCalls_.TakeAll();
   if (handler_) handler_->release();
@@ -490,6 +468,7 @@ bool Vst3Component::ResizeView(int width, int height) {
 void Vst3Component::CallOnUiThread(const Vst3UiCalls::Call& call) {
   if (!uiCalls_.OnUiThread()) {
     uiCalls_.Push(call);
+    uiWake_.Wake();
     return;
   }
   DeliverUiCalls();  // what other threads collected came first
@@ -522,39 +501,15 @@ void Vst3Component::Deliver(const Vst3UiCalls::Call& call) {
   }
 }
 
-// ---- The UI thread's timer.
+// ---- The view.
 
 void Vst3Component::ViewAttached(Vst3View* view, FUnknown* frame) {
   view_ = view;
-  if (!runLoop_) UseRunLoop(frame, true);
+  uiWake_.AttachFrame(frame);
 }
 
 void Vst3Component::ViewRemoved(Vst3View* view) {
   if (view_ != view) return;
   view_ = nullptr;
-  if (runLoopFromView_) StopRunLoop();
-}
-
-void Vst3Component::UseRunLoop(FUnknown* owner, bool fromView) {
-#if defined(_WIN32)
-  (void)owner;
-  (void)fromView;  // Windows hosts give no run loop: the editor runs on their UI thread
-#else
-  IRunLoop* loop = nullptr;
-  if (!owner || owner->queryInterface(kIRunLoopIid.bytes, reinterpret_cast<void**>(&loop)) != kResultOk || !loop) return;
-  if (loop->registerTimer(uiTimer_.get(), kUiTimerMs) != kResultOk) {
-    loop->release();
-    return;
-  }
-  runLoop_ = loop;
-  runLoopFromView_ = fromView;
-#endif
-}
-
-void Vst3Component::StopRunLoop() {
-  if (!runLoop_) return;
-  runLoop_->unregisterTimer(uiTimer_.get());
-  runLoop_->release();
-  runLoop_ = nullptr;
-  runLoopFromView_ = false;
+  uiWake_.DetachFrame();
 }

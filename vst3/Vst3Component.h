@@ -27,6 +27,7 @@
 #include "vst3/Vst3Abi.h"
 #include "vst3/Vst3ParameterList.h"
 #include "vst3/Vst3UiCalls.h"
+#include "vst3/Vst3UiWake.h"
 
 class Vst3View;
 
@@ -64,9 +65,6 @@ class Vst3Component final : public Vst3ComponentSide,
   // Room for one block's host changes and incoming MIDI; more in one block are dropped.
   static constexpr int kMaxParamInPerCall = 1024;
   static constexpr int kMaxMidiInPerCall = 512;
-  // How often the UI thread takes the calls other threads collected, where the host gives a
-  // run loop.
-  static constexpr vst3::TimerInterval kUiTimerMs = 20;
 
   Vst3Component();  // counted once
   ~Vst3Component() override;
@@ -127,7 +125,7 @@ class Vst3Component final : public Vst3ComponentSide,
 
   // For the view. [UI]
   ControllerSeam* Seam() const { return seam_.get(); }
-  // The frame's run loop serves the UI calls while the view is attached, when the host gave none.
+  // The frame may offer the run loop that serves the UI calls (Vst3UiWake).
   void ViewAttached(Vst3View* view, vst3::FUnknown* frame);
   void ViewRemoved(Vst3View* view);
   // [UI] Makes the calls other threads collected.
@@ -140,8 +138,6 @@ class Vst3Component final : public Vst3ComponentSide,
   vst3::tresult GetControllerState(vst3::IBStream* state) override;
 
  private:
-  class UiTimer;
-
   // ISeamHost
   void BeginEdit(int id) override;
   void PerformEdit(int id, double normalized) override;
@@ -153,8 +149,6 @@ class Vst3Component final : public Vst3ComponentSide,
 
   void CallOnUiThread(const Vst3UiCalls::Call& call);
   void Deliver(const Vst3UiCalls::Call& call);
-  void UseRunLoop(vst3::FUnknown* owner, bool fromView);
-  void StopRunLoop();
   bool IsUnchanged(int id, double normalized) const;
   void TakeParameterChanges(vst3::IParameterChanges* changes, SeamProcessCall* call, int* mappedCount);
   void TakeInputEvents(vst3::IEventList* events, SeamProcessCall* call);
@@ -169,9 +163,7 @@ class Vst3Component final : public Vst3ComponentSide,
   vst3::IComponentHandler* handler_ = nullptr;  // [UI] counted
   Vst3View* view_ = nullptr;                   // [UI] the attached view, not counted
   Vst3UiCalls uiCalls_;
-  std::unique_ptr<UiTimer> uiTimer_;
-  vst3::IRunLoop* runLoop_ = nullptr;  // [UI] counted while the timer is registered with it
-  bool runLoopFromView_ = false;
+  Vst3UiWake uiWake_;
   std::atomic<bool> active_{false};
   std::atomic<bool> processing_{false};
   std::atomic<int> sampleSize_{vst3::kSample32};

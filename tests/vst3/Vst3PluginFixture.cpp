@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "vst3/Vst3ClassId.h"
 
 using namespace vst3;
@@ -91,6 +95,14 @@ ParamID Vst3PluginTest::MidiMapId(int channel, int cc) {
   EXPECT_EQ(midiMapping->getMidiControllerAssignment(0, static_cast<std::int16_t>(channel), static_cast<CtrlNumber>(cc), id),
             kResultTrue);
   return id;
+}
+
+void Vst3PluginTest::ServeUiThread() {
+#if defined(_WIN32)
+  for (MSG message; PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageW(&message);
+#else
+  runLoop.FireTimers();
+#endif
 }
 
 std::vector<std::array<int, 3>> CcsOf(const std::vector<Event>& events) {

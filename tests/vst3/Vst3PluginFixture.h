@@ -34,6 +34,8 @@ class Vst3PluginTest : public ::testing::Test {
   // Blocks until one sends nothing, with every event's frame counted from the first block.
   std::vector<vst3::Event> ProcessUntilQuiet(int maxBlocks = 40);
   vst3::ParamID MidiMapId(int channel, int cc);
+  // One turn of the host's UI thread: the run loop's timers on Linux, the message queue on Windows.
+  void ServeUiThread();
 
   HostApplication application;
   RunLoop runLoop;

@@ -1,5 +1,6 @@
 // Guards the VST3 plug-in against a host's threads: what the controller tells the host from a
-// thread other than the UI thread waits for the UI thread's run loop, and processing on one
+// thread other than the UI thread waits for the UI thread (its run loop on Linux, its message
+// queue on Windows), and processing on one
 // thread while another changes values, saves and restores the state loses nothing and breaks
 // nothing (run under ThreadSanitizer too).
 #include <gtest/gtest.h>
@@ -24,14 +25,17 @@ TEST_F(Vst3PluginTest, CallsFromOtherThreadsReachTheHandlerOnTheUiThreadOnly) {
   std::thread worker([&] { EXPECT_EQ(component->setState(&saved), kResultOk); });
   worker.join();
   EXPECT_EQ(handler.Calls().size(), before) << "nothing reached the host off its UI thread";
+#if !defined(_WIN32)
   ASSERT_EQ(runLoop.timers.size(), 1u) << "the host's run loop serves the UI calls";
-  runLoop.FireTimers();
+#endif
+  ServeUiThread();
   const std::vector<HandlerCall> calls = handler.Calls();
   ASSERT_EQ(calls.size(), before + 1);
   EXPECT_EQ(calls.back().kind, HandlerCall::kRestart);
   EXPECT_EQ(calls.back().thread, std::this_thread::get_id());
   component->terminate();
   EXPECT_TRUE(runLoop.timers.empty()) << "terminate takes the timer back";
+  ServeUiThread();  // nothing is left to reach a terminated component
 }
 
 TEST_F(Vst3PluginTest, ProcessingBesideChangesAndStatesOnAnotherThreadKeepsEveryValue) {
@@ -54,7 +58,7 @@ TEST_F(Vst3PluginTest, ProcessingBesideChangesAndStatesOnAnotherThreadKeepsEvery
     component->getState(&state);
     saved.position = 0;
     if (round % 20 == 0) component->setState(&saved);
-    runLoop.FireTimers();
+    ServeUiThread();
   }
   done.store(true);
   audio.join();
