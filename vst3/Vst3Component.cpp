@@ -290,15 +290,15 @@ void Vst3Component::TakeInputEvents(IEventList* events, SeamProcessCall* call) {
 
 void Vst3Component::PutOutputEvents(const SeamProcessCall& call, int mappedCount, IEventList* events) {
   if (!events) return;
-  bool dropped[kMaxMidiInPerCall] = {};
   for (int i = 0; i < call.midiOutCount; ++i) {
     const SeamMidiEvent& midi = call.midiOut[i];
     // The controller passes its input through; a CC the host took from its input through the
-    // MIDI map is the unit's own message, and is not sent back towards it.
+    // MIDI map is the unit's own message, and is not sent back towards it. Each mapped CC
+    // takes away one copy (its frame set to -1 once matched).
     bool mapped = false;
     for (int m = 0; m < mappedCount && !mapped; ++m) {
-      if (!dropped[m] && mappedIn_[m].frame == midi.frame && std::memcmp(mappedIn_[m].bytes, midi.bytes, 3) == 0) {
-        dropped[m] = true;
+      if (mappedIn_[m].frame == midi.frame && std::memcmp(mappedIn_[m].bytes, midi.bytes, 3) == 0) {
+        mappedIn_[m].frame = -1;
         mapped = true;
       }
     }
