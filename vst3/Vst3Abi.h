@@ -345,11 +345,8 @@ struct Event {
     DataEvent data;
     PolyPressureEvent polyPressure;
     LegacyMidiCcOutEvent midiCcOut;
-    // The largest members we do not use (note expressions: a double; texts: a pointer).
-    struct {
-      double alignment;
-      std::uint8_t bytes[16];
-    } unused;
+    // The members we do not use (note expressions, chords, scales) are no larger than these
+    // and no more aligned: the format packs the note expressions' doubles to four bytes.
   };
 };
 
@@ -554,7 +551,7 @@ static_assert(sizeof(NoteOnEvent) == 20 && sizeof(NoteOffEvent) == 16 && sizeof(
 static_assert(sizeof(LegacyMidiCcOutEvent) == 4, "LegacyMIDICCOutEvent layout");
 static_assert(offsetof(Event, ppqPosition) == 8 && offsetof(Event, flags) == 16 && offsetof(Event, type) == 18,
               "Event layout");
-static_assert(offsetof(Event, noteOn) == 24 && sizeof(Event) == 48, "Event layout");
+static_assert(offsetof(Event, noteOn) == (kPtr == 8 ? 24 : 20) && sizeof(Event) == (kPtr == 8 ? 48 : 40), "Event layout");
 static_assert(sizeof(ViewRect) == 16, "ViewRect layout");
 static_assert(sizeof(Iid) == sizeof(TUID), "an IID is a TUID");
 
