@@ -9,7 +9,11 @@
 ; QuenMarzelController.exe (the 64-bit stand-alone program), qmctl.exe,
 ; LICENSE, THIRD-PARTY-NOTICES, guide\user-guide.md and the guide's pictures guide\*.png.
 ;
-; Silent use: setup.exe /S [/VST64=FOLDER] [/VST32=FOLDER] [/NO64] [/NO32] [/D=PROGRAM FOLDER]
+; The VST3 plug-in of each width goes into the VST3 folder of the Program Files of that width
+; (Common Files\VST3), where every VST3 host looks; STAGE holds its bundles as
+; x64\QuenMarzelController.vst3\... and x86\QuenMarzelController.vst3\... .
+;
+; Silent use: setup.exe /S [/VST64=FOLDER] [/VST32=FOLDER] [/NO64] [/NO32] [/NOVST3] [/D=PROGRAM FOLDER]
 ; (/D must come last and takes the rest of the line, as always with these installers).
 ; The uninstaller removes exactly the files this installer wrote, and the folders it made when
 ; they are left empty (the named folder only: new parent folders above it stay); settings the
@@ -39,6 +43,7 @@ SetCompressor /SOLID lzma
 !define DLL "QuenMarzelController.dll"
 !define PROGRAM "QuenMarzelController.exe"
 !define SHORTCUT "QUEN Marzel Controller.lnk"
+!define VST3_BUNDLE "QuenMarzelController.vst3"
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
@@ -65,6 +70,8 @@ Var Vst32Dir
 Var MadeVst64Dir
 Var MadeVst32Dir
 Var MadeInstDir
+Var MadeVst3_64Dir
+Var MadeVst3_32Dir
 
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_WELCOME
@@ -116,6 +123,21 @@ Section "32-bit plug-in (for 32-bit hosts)" Sec32
   File "${STAGE}\x86\${DLL}"
 SectionEnd
 
+; A VST3 bundle of one width: FOLDER\QuenMarzelController.vst3\Contents\ARCH\QuenMarzelController.vst3.
+!macro InstallVst3 FOLDER ARCH STAGED MADEVAR
+  !insertmacro MakeFolder "${FOLDER}" ${MADEVAR}
+  SetOutPath "${FOLDER}\${VST3_BUNDLE}\Contents\${ARCH}"
+  File "${STAGE}\${STAGED}\${VST3_BUNDLE}\Contents\${ARCH}\${VST3_BUNDLE}"
+!macroend
+
+Section "64-bit VST3 plug-in (Common Files\VST3)" SecVst3_64
+  !insertmacro InstallVst3 "$COMMONFILES64\VST3" "x86_64-win" "x64" $MadeVst3_64Dir
+SectionEnd
+
+Section "32-bit VST3 plug-in (Common Files (x86)\VST3)" SecVst3_32
+  !insertmacro InstallVst3 "$COMMONFILES32\VST3" "x86-win" "x86" $MadeVst3_32Dir
+SectionEnd
+
 Section "Stand-alone program, qmctl, user guide and licences" SecTools
   SectionIn RO
   !insertmacro MakeFolder "$INSTDIR" $MadeInstDir
@@ -151,6 +173,14 @@ Section "Stand-alone program, qmctl, user guide and licences" SecTools
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst32Dir" "$Vst32Dir"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "MadeVst32Dir" "$MadeVst32Dir"
   ${EndIf}
+  ${If} ${SectionIsSelected} ${SecVst3_64}
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst3_64Dir" "$COMMONFILES64\VST3"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "MadeVst3_64Dir" "$MadeVst3_64Dir"
+  ${EndIf}
+  ${If} ${SectionIsSelected} ${SecVst3_32}
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst3_32Dir" "$COMMONFILES32\VST3"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "MadeVst3_32Dir" "$MadeVst3_32Dir"
+  ${EndIf}
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" "$0"
 SectionEnd
@@ -158,6 +188,8 @@ SectionEnd
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${Sec64} "The plug-in for 64-bit hosts (most current DAWs)."
   !insertmacro MUI_DESCRIPTION_TEXT ${Sec32} "The plug-in for 32-bit hosts, or for a bridge that loads 32-bit plug-ins."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecVst3_64} "The VST3 plug-in for 64-bit hosts: the same plug-in for DAWs that load VST3 (a host that loads both lists it twice)."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecVst3_32} "The VST3 plug-in for 32-bit hosts."
   !insertmacro MUI_DESCRIPTION_TEXT ${SecTools} "The stand-alone program (the controller without a DAW, in the Start menu), qmctl.exe (saved states without a host), the user guide and the licences."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
@@ -201,6 +233,12 @@ Function .onInit
   ${IfNot} ${Errors}
     !insertmacro UnselectSection ${Sec32}
   ${EndIf}
+  ClearErrors
+  ${GetOptions} $R0 "/NOVST3" $R1
+  ${IfNot} ${Errors}
+    !insertmacro UnselectSection ${SecVst3_64}
+    !insertmacro UnselectSection ${SecVst3_32}
+  ${EndIf}
 FunctionEnd
 
 Function SkipUnless64
@@ -227,10 +265,28 @@ FunctionEnd
   ${EndIf}
 !macroend
 
+; Removes one installed VST3 bundle, its folders when left empty, and the VST3 folder if this
+; installer made it and it is now empty.
+!macro RemoveVst3 DIRVALUE MADEVALUE ARCH
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "${DIRVALUE}"
+  ${If} $0 != ""
+    Delete "$0\${VST3_BUNDLE}\Contents\${ARCH}\${VST3_BUNDLE}"
+    RMDir "$0\${VST3_BUNDLE}\Contents\${ARCH}"
+    RMDir "$0\${VST3_BUNDLE}\Contents"
+    RMDir "$0\${VST3_BUNDLE}"
+    ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "${MADEVALUE}"
+    ${If} $1 == "1"
+      RMDir "$0"
+    ${EndIf}
+  ${EndIf}
+!macroend
+
 Section "Uninstall"
   SetRegView 64
   !insertmacro RemovePlugin "Vst64Dir" "MadeVst64Dir"
   !insertmacro RemovePlugin "Vst32Dir" "MadeVst32Dir"
+  !insertmacro RemoveVst3 "Vst3_64Dir" "MadeVst3_64Dir" "x86_64-win"
+  !insertmacro RemoveVst3 "Vst3_32Dir" "MadeVst3_32Dir" "x86-win"
   SetShellVarContext all
   Delete "$SMPROGRAMS\${SHORTCUT}"
   Delete "$INSTDIR\${PROGRAM}"

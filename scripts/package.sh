@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Makes the release packages in dist/ from the builds the test command leaves behind:
-#   QuenMarzelController-<version>-windows-x86.zip     (build-win32: DLL, stand-alone program
-#                                                        QuenMarzelController.exe, qmctl.exe)
+#   QuenMarzelController-<version>-windows-x86.zip     (build-win32: DLL, VST3 bundle, stand-alone
+#                                                        program QuenMarzelController.exe, qmctl.exe)
 #   QuenMarzelController-<version>-windows-x64.zip     (build-win64: the same, 64-bit)
-#   QuenMarzelController-<version>-linux-x86_64.tar.gz (build: the one-file plug-in, the
+#   QuenMarzelController-<version>-linux-x86_64.tar.gz (build: the one-file plug-in, its VST3 bundle, the
 #                                                        stand-alone program quenmarzel-controller
 #                                                        and qmctl, with our layer if the programs
 #                                                        need it)
-#   QuenMarzelController-<version>-setup.exe           (the Windows installer, both DLLs, the
+#   QuenMarzelController-<version>-setup.exe           (the Windows installer, both DLLs and VST3 bundles, the
 #                                                        64-bit program and qmctl)
 # Each archive unpacks into one folder named after it, holding the program files, LICENSE,
 # THIRD-PARTY-NOTICES, guide/ (the user guide and its pictures) and SHA256SUMS for all of
@@ -36,6 +36,11 @@ for dir in build-win32 build-win64; do
   need "$dir/qmctl.exe" "run scripts/${dir#build-}-test.sh"
   need "$dir/QuenMarzelController.exe" "run scripts/${dir#build-}-test.sh"
 done
+# The VST3 bundles: QuenMarzelController.vst3/Contents/<arch>/ with the one module.
+vst3_module() { echo "QuenMarzelController.vst3/Contents/$1/QuenMarzelController.$2"; }
+need "build/$(vst3_module x86_64-linux so)" "build it with the native build (scripts/test.sh)"
+need "build-win32/$(vst3_module x86-win vst3)" "run scripts/win32-test.sh"
+need "build-win64/$(vst3_module x86_64-win vst3)" "run scripts/win64-test.sh"
 bash scripts/check-dll.sh build-win32/QuenMarzelController.dll i386 >/dev/null || fail "the 32-bit DLL"
 bash scripts/check-dll.sh build-win64/QuenMarzelController.dll x86-64 >/dev/null || fail "the 64-bit DLL"
 
@@ -47,9 +52,11 @@ linux_system='^(libcairo\.so\.2|libpixman-1\.so\.0|libpng16\.so\.16|libz\.so\.1|
 needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
 linux_programs=(qmctl quenmarzel-controller)
 linux_files=(QuenMarzelController.so "${linux_programs[@]}")
-while read -r lib; do
-  [[ $lib =~ $linux_system ]] || fail "build/QuenMarzelController.so needs $lib, which is not a system library the notices name"
-done < <(needed build/QuenMarzelController.so)
+for module in QuenMarzelController.so "$(vst3_module x86_64-linux so)"; do
+  while read -r lib; do
+    [[ $lib =~ $linux_system ]] || fail "build/$module needs $lib, which is not a system library the notices name"
+  done < <(needed "build/$module")
+done
 for program in "${linux_programs[@]}"; do
   while read -r lib; do
     if [[ $lib == libqmc_platform.so ]]; then
@@ -87,6 +94,8 @@ zip_folder() { # package-name
 
 windows_package() { # build-folder package-suffix
   local package="$name-$2"
+  mkdir -p "$work/$package"
+  cp -r "$1/QuenMarzelController.vst3" "$work/$package/"
   stage_folder "$work/$package" "$1/QuenMarzelController.dll" "$1/QuenMarzelController.exe" "$1/qmctl.exe"
   zip_folder "$package"
 }
@@ -99,6 +108,9 @@ mkdir -p "$work/linux-stripped"
 for file in "${linux_files[@]}"; do
   strip --strip-unneeded -o "$work/linux-stripped/$file" "build/$file" || fail "stripping $file"
 done
+mkdir -p "$work/$linux/$(dirname "$(vst3_module x86_64-linux so)")"
+strip --strip-unneeded -o "$work/$linux/$(vst3_module x86_64-linux so)" "build/$(vst3_module x86_64-linux so)" ||
+  fail "stripping the VST3 module"
 stage_folder "$work/$linux" "${linux_files[@]/#/$work/linux-stripped/}"
 (cd "$work" && tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$stamp" \
    -cf - "$linux" | gzip -n -9 >"$dist/$linux.tar.gz")
@@ -108,6 +120,8 @@ installer="$work/installer"
 mkdir -p "$installer/x86" "$installer/x64"
 cp build-win32/QuenMarzelController.dll "$installer/x86/"
 cp build-win64/QuenMarzelController.dll "$installer/x64/"
+cp -r build-win32/QuenMarzelController.vst3 "$installer/x86/"
+cp -r build-win64/QuenMarzelController.vst3 "$installer/x64/"
 stage_folder "$installer" build-win64/qmctl.exe build-win64/QuenMarzelController.exe
 makensis -V2 -DVERSION="$version" -DSTAGE="$installer" -DOUTFILE="$dist/$name-setup.exe" \
   packaging/installer.nsi >"$work/makensis.log" 2>&1 ||
