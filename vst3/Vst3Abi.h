@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(_WIN32)
 #define QMC_VST3_API __stdcall
@@ -84,6 +85,9 @@ constexpr Iid MakeIid(std::uint32_t l1, std::uint32_t l2, std::uint32_t l3, std:
               IidByte(l4, 24), IidByte(l4, 16), IidByte(l4, 8), IidByte(l4, 0)}};
 #endif
 }
+
+// True when iid (16 bytes from a host, or null) names the interface known.
+inline bool SameIid(const char* iid, const Iid& known) { return iid && std::memcmp(iid, known.bytes, 16) == 0; }
 
 constexpr Iid kFUnknownIid = MakeIid(0x00000000, 0x00000000, 0xC0000000, 0x00000046);
 constexpr Iid kIPluginBaseIid = MakeIid(0x22888DDB, 0x156E45AE, 0x8358B348, 0x08190625);

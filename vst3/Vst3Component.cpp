@@ -14,8 +14,6 @@
 using namespace vst3;
 
 namespace {
-bool SameIid(const TUID a, const Iid& b) { return a && std::memcmp(a, b.bytes, sizeof(TUID)) == 0; }
-
 // A time-ordered insertion of the newest element of items[0..count): blocks are short and
 // mostly in order already, so this is cheap and allocates nothing.
 template <class Item>

@@ -12,11 +12,20 @@
 using namespace vst3;
 
 namespace {
-bool SameIid(const char* a, const Iid& b) { return a && std::memcmp(a, b.bytes, sizeof(TUID)) == 0; }
-
 void FillClassId(TUID cid) {
   const std::array<char, 16> id = vst3classid::ClassId();
   std::memcpy(cid, id.data(), id.size());
+}
+
+// The fields every class record starts with; false for a null record or another index.
+template <class Info>
+bool StartClassInfo(std::int32_t index, Info* info) {
+  if (!info || index != 0) return false;
+  std::memset(info, 0, sizeof *info);
+  FillClassId(info->cid);
+  info->cardinality = PClassInfo::kManyInstances;
+  CopyText(info->category, kAudioEffectClass);
+  return true;
 }
 }  // namespace
 
@@ -44,21 +53,13 @@ tresult QMC_VST3_API Vst3Factory::getFactoryInfo(PFactoryInfo* info) {
 }
 
 tresult QMC_VST3_API Vst3Factory::getClassInfo(std::int32_t index, PClassInfo* info) {
-  if (!info || index != 0) return kInvalidArgument;
-  std::memset(info, 0, sizeof *info);
-  FillClassId(info->cid);
-  info->cardinality = PClassInfo::kManyInstances;
-  CopyText(info->category, kAudioEffectClass);
+  if (!StartClassInfo(index, info)) return kInvalidArgument;
   CopyText(info->name, ControllerSeam::Name());
   return kResultOk;
 }
 
 tresult QMC_VST3_API Vst3Factory::getClassInfo2(std::int32_t index, PClassInfo2* info) {
-  if (!info || index != 0) return kInvalidArgument;
-  std::memset(info, 0, sizeof *info);
-  FillClassId(info->cid);
-  info->cardinality = PClassInfo::kManyInstances;
-  CopyText(info->category, kAudioEffectClass);
+  if (!StartClassInfo(index, info)) return kInvalidArgument;
   CopyText(info->name, ControllerSeam::Name());
   CopyText(info->subCategories, kSubCategories);
   CopyText(info->vendor, ControllerSeam::Vendor());
@@ -68,11 +69,7 @@ tresult QMC_VST3_API Vst3Factory::getClassInfo2(std::int32_t index, PClassInfo2*
 }
 
 tresult QMC_VST3_API Vst3Factory::getClassInfoUnicode(std::int32_t index, PClassInfoW* info) {
-  if (!info || index != 0) return kInvalidArgument;
-  std::memset(info, 0, sizeof *info);
-  FillClassId(info->cid);
-  info->cardinality = PClassInfo::kManyInstances;
-  CopyText(info->category, kAudioEffectClass);
+  if (!StartClassInfo(index, info)) return kInvalidArgument;
   vst3text::ToUtf16(ControllerSeam::Name(), info->name, PClassInfo::kNameSize);
   CopyText(info->subCategories, kSubCategories);
   vst3text::ToUtf16(ControllerSeam::Vendor(), info->vendor, PClassInfoW::kVendorSize);

@@ -1,4 +1,3 @@
-#include <cstring>
 #include <utility>
 
 #include "vst3/Vst3UiWake.h"
@@ -10,7 +9,7 @@ using namespace vst3;
 struct Vst3UiWake::Platform final : public ITimerHandler {
   tresult QMC_VST3_API queryInterface(const TUID iid, void** obj) override {
     if (!obj) return kInvalidArgument;
-    const bool known = iid && (std::memcmp(iid, kFUnknownIid.bytes, 16) == 0 || std::memcmp(iid, kITimerHandlerIid.bytes, 16) == 0);
+    const bool known = SameIid(iid, kFUnknownIid) || SameIid(iid, kITimerHandlerIid);
     *obj = known ? this : nullptr;
     return known ? kResultOk : kNoInterface;
   }

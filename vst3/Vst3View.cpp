@@ -24,7 +24,7 @@ Vst3View::~Vst3View() {
 tresult QMC_VST3_API Vst3View::queryInterface(const TUID iid, void** obj) {
   if (!obj) return kInvalidArgument;
   *obj = nullptr;
-  if (!iid || (std::memcmp(iid, kFUnknownIid.bytes, 16) != 0 && std::memcmp(iid, kIPlugViewIid.bytes, 16) != 0))
+  if (!SameIid(iid, kFUnknownIid) && !SameIid(iid, kIPlugViewIid))
     return kNoInterface;
   *obj = static_cast<IPlugView*>(this);
   addRef();

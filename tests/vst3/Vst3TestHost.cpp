@@ -13,8 +13,6 @@ using namespace vst3;
 
 namespace vst3test {
 
-bool SameIid(const TUID a, const Iid& b) { return a && std::memcmp(a, b.bytes, 16) == 0; }
-
 namespace {
 // The common answer of the host's objects: FUnknown and their own interface, counted by addRef.
 template <class Self>

@@ -17,8 +17,6 @@
 
 namespace vst3test {
 
-bool SameIid(const vst3::TUID a, const vst3::Iid& b);
-
 // The module, loaded and entered; unloaded (after the exit call) when destroyed.
 class Vst3Module {
  public:
