@@ -144,14 +144,18 @@ TEST_F(Vst3EditorTest, TheCornerGripsSizeReachesTheHostsFrameOnTheUiThread) {
   Button(true);
   for (int step = 1; step <= 10; ++step) PointerTo(size.right - 5 + step * 20, size.bottom - 5 + step * 20);
   Button(false);
-  EXPECT_TRUE(WaitFor([&] { return !frame_.resizes.empty(); })) << "the frame was asked to resize";
-  if (!frame_.resizes.empty()) {
-    EXPECT_GT(frame_.resizes.back().right, size.right);
-    EXPECT_GT(frame_.resizes.back().bottom, size.bottom);
-    ViewRect now{};
-    ASSERT_EQ(view_->getSize(&now), kResultOk);
-    EXPECT_EQ(now.right, frame_.resizes.back().right);
-  }
+  // The pointer ends at (w + 195, h + 195) in the editor: the grip scales it by
+  // (w + 195 + h + 195) / (w + h), and the frame is asked for that size last.
+  const double scale = (size.right + 195.0 + size.bottom + 195.0) / (size.right + size.bottom);
+  const ViewRect expected{0, 0, static_cast<int>(size.right * scale), static_cast<int>(size.bottom * scale)};
+  auto lastAsked = [&] { return frame_.resizes.empty() ? ViewRect{} : frame_.resizes.back(); };
+  EXPECT_TRUE(WaitFor([&] { return lastAsked().right == expected.right && lastAsked().bottom == expected.bottom; }))
+      << "the frame was last asked for " << lastAsked().right << " x " << lastAsked().bottom << ", not "
+      << expected.right << " x " << expected.bottom;
+  ViewRect now{};
+  ASSERT_EQ(view_->getSize(&now), kResultOk);
+  EXPECT_EQ(now.right, expected.right);
+  EXPECT_EQ(now.bottom, expected.bottom);
   EXPECT_EQ(view_->removed(), kResultOk);
 }
 

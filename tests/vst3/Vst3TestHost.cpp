@@ -224,7 +224,7 @@ tresult QMC_VST3_API MemoryStream::read(void* buffer, std::int32_t bytes, std::i
   if (!buffer || bytes < 0) return kInvalidArgument;
   std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(bytes), data.size() - position);
   if (step > 0) count = std::min<std::size_t>(count, static_cast<std::size_t>(step));
-  std::memcpy(buffer, data.data() + position, count);
+  if (count > 0) std::memcpy(buffer, data.data() + position, count);
   position += count;
   if (bytesRead) *bytesRead = static_cast<std::int32_t>(count);
   return kResultOk;
