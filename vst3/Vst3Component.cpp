@@ -189,13 +189,51 @@ tresult QMC_VST3_API Vst3Component::process(ProcessData& data) {
     CopyThrough(data);  // no controller to run: the audio still passes
     return seam_ ? kResultOk : kNotInitialized;
   }
+  // The whole block: host changes and incoming MIDI in time order, with their frames.
+  SeamProcessCall block;
+  block.frames = data.numSamples > 0 ? data.numSamples : 0;
+  block.paramIn = paramIn_;
+  block.midiIn = midiIn_;
+  int mappedCount = 0;
+  TakeParameterChanges(data.inputParameterChanges, &block, &mappedCount);
+  TakeInputEvents(data.inputEvents, &block);
+
+  // The block in pieces that each begin where host changes take effect, so that a change's CC
+  // leaves no earlier than the change (and later only where the pacing holds it back).
+  int change = 0;
+  int midi = 0;
+  int start = 0;
+  do {
+    int firstLater = change;
+    while (firstLater < block.paramInCount && paramIn_[firstLater].frame <= start) ++firstLater;
+    const int end = firstLater < block.paramInCount ? paramIn_[firstLater].frame : block.frames;
+    SeamProcessCall piece;
+    piece.frames = end - start;
+    piece.channels = kChannels;
+    piece.paramIn = paramIn_ + change;
+    piece.paramInCount = firstLater - change;
+    int midiEnd = midi;
+    while (midiEnd < block.midiInCount && (midiIn_[midiEnd].frame < end || end == block.frames)) {
+      midiIn_[midiEnd].frame -= start;
+      ++midiEnd;
+    }
+    piece.midiIn = midiIn_ + midi;
+    piece.midiInCount = midiEnd - midi;
+    ProcessPiece(data, start, &piece);
+    PutOutputEvents(piece, start, mappedCount, data.outputEvents);
+    PutOutputChanges(piece, start, data.outputParameterChanges);
+    change = firstLater;
+    midi = midiEnd;
+    start = end;
+  } while (start < block.frames);
+  return kResultOk;
+}
+
+void Vst3Component::ProcessPiece(ProcessData& data, int start, SeamProcessCall* piece) {
   float* inputs32[kChannels] = {};
   float* outputs32[kChannels] = {};
   double* inputs64[kChannels] = {};
   double* outputs64[kChannels] = {};
-  SeamProcessCall call;
-  call.frames = data.numSamples > 0 ? data.numSamples : 0;
-  call.channels = kChannels;
   const bool wide = data.symbolicSampleSize == kSample64;
   const AudioBusBuffers* in = data.numInputs > 0 ? data.inputs : nullptr;
   const AudioBusBuffers* out = data.numOutputs > 0 ? data.outputs : nullptr;
@@ -203,33 +241,28 @@ tresult QMC_VST3_API Vst3Component::process(ProcessData& data) {
     const bool hasIn = in && in->channelBuffers32 && c < in->numChannels;
     const bool hasOut = out && out->channelBuffers32 && c < out->numChannels;
     if (wide) {
-      inputs64[c] = hasIn ? in->channelBuffers64[c] : nullptr;
-      outputs64[c] = hasOut ? out->channelBuffers64[c] : nullptr;
+      inputs64[c] = hasIn && in->channelBuffers64[c] ? in->channelBuffers64[c] + start : nullptr;
+      outputs64[c] = hasOut && out->channelBuffers64[c] ? out->channelBuffers64[c] + start : nullptr;
     } else {
-      inputs32[c] = hasIn ? in->channelBuffers32[c] : nullptr;
-      outputs32[c] = hasOut ? out->channelBuffers32[c] : nullptr;
+      inputs32[c] = hasIn && in->channelBuffers32[c] ? in->channelBuffers32[c] + start : nullptr;
+      outputs32[c] = hasOut && out->channelBuffers32[c] ? out->channelBuffers32[c] + start : nullptr;
     }
   }
   if (wide) {
-    call.inputs64 = inputs64;
-    call.outputs64 = outputs64;
+    piece->inputs64 = inputs64;
+    piece->outputs64 = outputs64;
   } else {
-    call.inputs32 = inputs32;
-    call.outputs32 = outputs32;
+    piece->inputs32 = inputs32;
+    piece->outputs32 = outputs32;
   }
-  int mappedCount = 0;
-  call.paramIn = paramIn_;
-  call.midiIn = midiIn_;
-  TakeParameterChanges(data.inputParameterChanges, &call, &mappedCount);
-  TakeInputEvents(data.inputEvents, &call);
-  call.midiOut = midiOut_;
-  call.midiOutCapacity = ControllerSeam::kMaxMidiOutPerCall;
-  call.paramOut = paramOut_;
-  call.paramOutCapacity = ControllerSeam::kMaxParamOutPerCall;
-  seam_->Process(call);
-  PutOutputEvents(call, mappedCount, data.outputEvents);
-  PutOutputChanges(call, data.outputParameterChanges);
-  return kResultOk;
+  piece->midiOut = midiOut_;
+  piece->midiOutCapacity = ControllerSeam::kMaxMidiOutPerCall;
+  piece->paramOut = paramOut_;
+  piece->paramOutCapacity = ControllerSeam::kMaxParamOutPerCall;
+  seam_->Process(*piece);
+  // The buffers were this call's own: nothing points at them after it.
+  piece->inputs32 = piece->outputs32 = nullptr;
+  piece->inputs64 = piece->outputs64 = nullptr;
 }
 
 void Vst3Component::TakeParameterChanges(IParameterChanges* changes, SeamProcessCall* call, int* mappedCount) {
@@ -249,7 +282,9 @@ void Vst3Component::TakeParameterChanges(IParameterChanges* changes, SeamProcess
       std::int32_t offset = 0;
       ParamValue value = 0.0;
       if (queue->getPoint(p, offset, value) != kResultOk || std::isnan(value)) continue;
-      const int frame = offset < 0 ? 0 : offset > call->frames ? call->frames : offset;
+      // Within the block: a change at or past its end counts in its last frame.
+      const int last = call->frames > 0 ? call->frames - 1 : 0;
+      const int frame = offset < 0 ? 0 : offset > last ? last : offset;
       if (control >= 0) {
         // The host gives the value it already told the controller side (setParamNormalized)
         // again here: the same value is no change, and no second CC.
@@ -286,10 +321,11 @@ void Vst3Component::TakeInputEvents(IEventList* events, SeamProcessCall* call) {
   }
 }
 
-void Vst3Component::PutOutputEvents(const SeamProcessCall& call, int mappedCount, IEventList* events) {
+void Vst3Component::PutOutputEvents(const SeamProcessCall& call, int start, int mappedCount, IEventList* events) {
   if (!events) return;
   for (int i = 0; i < call.midiOutCount; ++i) {
-    const SeamMidiEvent& midi = call.midiOut[i];
+    SeamMidiEvent midi = call.midiOut[i];
+    midi.frame += start;
     // The controller passes its input through; a CC the host took from its input through the
     // MIDI map is the unit's own message, and is not sent back towards it. Each mapped CC
     // takes away one copy (its frame set to -1 once matched).
@@ -306,7 +342,7 @@ void Vst3Component::PutOutputEvents(const SeamProcessCall& call, int mappedCount
   }
 }
 
-void Vst3Component::PutOutputChanges(const SeamProcessCall& call, IParameterChanges* changes) {
+void Vst3Component::PutOutputChanges(const SeamProcessCall& call, int start, IParameterChanges* changes) {
   if (!changes) return;
   for (int i = 0; i < call.paramOutCount; ++i) {
     const SeamParamChange& change = call.paramOut[i];
@@ -314,7 +350,7 @@ void Vst3Component::PutOutputChanges(const SeamProcessCall& call, IParameterChan
     const ParamID id = static_cast<ParamID>(change.id);
     IParamValueQueue* queue = changes->addParameterData(id, queueIndex);
     std::int32_t pointIndex = 0;
-    if (queue) queue->addPoint(change.frame, change.normalized, pointIndex);
+    if (queue) queue->addPoint(change.frame + start, change.normalized, pointIndex);
   }
 }
 

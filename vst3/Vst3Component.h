@@ -152,8 +152,10 @@ class Vst3Component final : public Vst3ComponentSide,
   bool IsUnchanged(int id, double normalized) const;
   void TakeParameterChanges(vst3::IParameterChanges* changes, SeamProcessCall* call, int* mappedCount);
   void TakeInputEvents(vst3::IEventList* events, SeamProcessCall* call);
-  void PutOutputEvents(const SeamProcessCall& call, int mappedCount, vst3::IEventList* events);
-  void PutOutputChanges(const SeamProcessCall& call, vst3::IParameterChanges* changes);
+  // One piece of the block from frame start: the host's buffers from there, into the seam.
+  void ProcessPiece(vst3::ProcessData& data, int start, SeamProcessCall* piece);
+  void PutOutputEvents(const SeamProcessCall& piece, int start, int mappedCount, vst3::IEventList* events);
+  void PutOutputChanges(const SeamProcessCall& piece, int start, vst3::IParameterChanges* changes);
   static void CopyThrough(vst3::ProcessData& data);
 
   std::atomic<std::uint32_t> refs_{1};

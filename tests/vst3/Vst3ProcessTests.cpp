@@ -1,6 +1,6 @@
 // Guards the VST3 plug-in's parameters and processing through the built module: the controls
 // with their steps and names, texts both ways, host changes leaving as LegacyMIDICCOutEvent
-// CCs inside the process call 1 ms apart, a change made while inactive sent after activation,
+// CCs inside the process call at their offsets, 1 ms apart, a change made while inactive sent after activation,
 // audio passed through exactly in 32 and 64 bits, notes through, the MIDI map and Follow the
 // Unit (the parameter moves, nothing goes back), and the state saved, restored and refused.
 #include <gtest/gtest.h>
@@ -89,22 +89,34 @@ TEST_F(Vst3PluginTest, ConvertsValuesAndTextsBothWaysAsVst2Does) {
   EXPECT_DOUBLE_EQ(controller->plainParamToNormalized(kDrive, 127.0), 1.0);
 }
 
-TEST_F(Vst3PluginTest, HostChangesLeaveAsLegacyCcEventsInTheirBlockOneMillisecondApart) {
+TEST_F(Vst3PluginTest, HostChangesLeaveAsLegacyCcEventsAtTheirOffsetsOneMillisecondApart) {
   Create();
   Activate();
   ProcessUntilQuiet();
   ParameterChanges changes;
-  changes.Add(kDrive, 10, 64.0 / 127.0);
+  changes.Add(kDrive, 100, 64.0 / 127.0);
   changes.Add(kFilterMode, 10, 1.0);
   const std::vector<std::array<int, 3>> sent = CcsOf(Process(&changes));
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0][1] == kDriveCc ? sent[0][2] : sent[1][2], 64);
-  EXPECT_GE(sent[1][0] - sent[0][0], kFramesPerMs - 1);
-  EXPECT_LT(sent[0][0], kBlock);
+  EXPECT_EQ(sent[0][1], 29) << "Filter Mode changed first";
+  EXPECT_EQ(sent[0][0], 10) << "at its change's offset";
+  EXPECT_EQ(sent[1][1], kDriveCc);
+  EXPECT_EQ(sent[1][2], 64);
+  EXPECT_EQ(sent[1][0], 100) << "at its change's offset, which the pacing allows";
+  EXPECT_LT(sent[1][0], kBlock);
+  // Two changes closer than the pacing allows: the second leaves one millisecond after the first.
+  ParameterChanges close;
+  close.Add(kDrive, 20, 10.0 / 127.0);
+  close.Add(kFilterMode, 25, 0.0);
+  const std::vector<std::array<int, 3>> paced = CcsOf(Process(&close));
+  ASSERT_EQ(paced.size(), 2u);
+  EXPECT_EQ(paced[0][0], 20);
+  EXPECT_GE(paced[1][0] - paced[0][0], kFramesPerMs - 1);
+  EXPECT_LT(paced[1][0], kBlock);
   // The host tells the controller side the same value too: it is no second change.
-  EXPECT_EQ(controller->setParamNormalized(kDrive, 64.0 / 127.0), kResultOk);
+  EXPECT_EQ(controller->setParamNormalized(kDrive, 10.0 / 127.0), kResultOk);
   EXPECT_TRUE(CcsOf(ProcessUntilQuiet()).empty());
-  EXPECT_NEAR(controller->getParamNormalized(kDrive), 64.0 / 127.0, 1e-6);
+  EXPECT_NEAR(controller->getParamNormalized(kDrive), 10.0 / 127.0, 1e-6);
 }
 
 TEST_F(Vst3PluginTest, AChangeWhileInactiveLeavesAfterActivation) {
