@@ -1,6 +1,8 @@
 // The VST3 plug-in's process call through the built module, as a host makes it:
 //   BM_Vst3ProcessNoChanges: a block with no changes and no events, side by side with memcpy of
-//     the same samples in one run. Counter ratio_to_memcpy = time(process) / time(memcpy).
+//     the same samples in one run. Counter ratio_to_memcpy = time(process) / time(memcpy); for
+//     scale, the VST2 binding's processReplacing on the same controller in the same run:
+//     ratio_to_vst2 = time(VST3 process) / time(VST2 processReplacing).
 //   BM_Vst3ParameterChangeToQueuedCc: the cost of one host parameter change in a block, from the
 //     block's change list to its CC in the controller's queue: (time of a block with kChanges
 //     changes - time of an empty block) / kChanges. Counter change_ns.
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "spine_bench_host.h"
 #include "vst3/Vst3ClassId.h"
 #include "vst3/Vst3TestHost.h"  // tests/vst3/
 
@@ -86,7 +89,10 @@ double NsPerCall(Clock::duration d, long rounds) {
 
 void BM_Vst3ProcessNoChanges(benchmark::State& state) {
   Plugin plugin;
-  Clock::duration processTime{}, memcpyTime{};
+  AEffect* vst2 = spine_bench::LoadPlugin(kFrames);
+  vst2->dispatcher(vst2, effMainsChanged, 0, 1, nullptr, 0.0f);
+  vst2->dispatcher(vst2, effStartProcess, 0, 0, nullptr, 0.0f);
+  Clock::duration processTime{}, memcpyTime{}, vst2Time{};
   long rounds = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -97,13 +103,19 @@ void BM_Vst3ProcessNoChanges(benchmark::State& state) {
       benchmark::ClobberMemory();
     }
     const auto t2 = Clock::now();
+    for (int i = 0; i < kCallsPerRound; ++i) vst2->processReplacing(vst2, plugin.inputs, plugin.outputs, kFrames);
+    const auto t3 = Clock::now();
     processTime += t1 - t0;
     memcpyTime += t2 - t1;
+    vst2Time += t3 - t2;
     ++rounds;
   }
+  spine_bench::ClosePlugin(vst2);
   state.counters["process_ns"] = NsPerCall(processTime, rounds);
   state.counters["memcpy_ns"] = NsPerCall(memcpyTime, rounds);
+  state.counters["vst2_ns"] = NsPerCall(vst2Time, rounds);
   state.counters["ratio_to_memcpy"] = NsPerCall(processTime, rounds) / NsPerCall(memcpyTime, rounds);
+  state.counters["ratio_to_vst2"] = NsPerCall(processTime, rounds) / NsPerCall(vst2Time, rounds);
 }
 BENCHMARK(BM_Vst3ProcessNoChanges)->MinTime(1.0);
 
