@@ -190,12 +190,9 @@ tresult QMC_VST3_API Vst3Component::process(ProcessData& data) {
     return seam_ ? kResultOk : kNotInitialized;
   }
   // The whole block: host changes and incoming MIDI in time order, with their frames.
-  SeamProcessCall block;
+  BlockInput block;
   block.frames = data.numSamples > 0 ? data.numSamples : 0;
-  block.paramIn = paramIn_;
-  block.midiIn = midiIn_;
-  int mappedCount = 0;
-  TakeParameterChanges(data.inputParameterChanges, &block, &mappedCount);
+  TakeParameterChanges(data.inputParameterChanges, &block);
   TakeInputEvents(data.inputEvents, &block);
 
   // The block in pieces that each begin where host changes take effect, so that a change's CC
@@ -207,7 +204,7 @@ tresult QMC_VST3_API Vst3Component::process(ProcessData& data) {
     int firstLater = change;
     while (firstLater < block.paramInCount && paramIn_[firstLater].frame <= start) ++firstLater;
     const int end = firstLater < block.paramInCount ? paramIn_[firstLater].frame : block.frames;
-    SeamProcessCall piece;
+    SeamProcessCall& piece = piece_;  // every field set here or in ProcessPiece
     piece.frames = end - start;
     piece.channels = kChannels;
     piece.paramIn = paramIn_ + change;
@@ -220,7 +217,7 @@ tresult QMC_VST3_API Vst3Component::process(ProcessData& data) {
     piece.midiIn = midiIn_ + midi;
     piece.midiInCount = midiEnd - midi;
     ProcessPiece(data, start, &piece);
-    PutOutputEvents(piece, start, mappedCount, data.outputEvents);
+    PutOutputEvents(piece, start, block.mappedCount, data.outputEvents);
     PutOutputChanges(piece, start, data.outputParameterChanges);
     change = firstLater;
     midi = midiEnd;
@@ -248,13 +245,10 @@ void Vst3Component::ProcessPiece(ProcessData& data, int start, SeamProcessCall* 
       outputs32[c] = hasOut && out->channelBuffers32[c] ? out->channelBuffers32[c] + start : nullptr;
     }
   }
-  if (wide) {
-    piece->inputs64 = inputs64;
-    piece->outputs64 = outputs64;
-  } else {
-    piece->inputs32 = inputs32;
-    piece->outputs32 = outputs32;
-  }
+  piece->inputs32 = wide ? nullptr : inputs32;
+  piece->outputs32 = wide ? nullptr : outputs32;
+  piece->inputs64 = wide ? inputs64 : nullptr;
+  piece->outputs64 = wide ? outputs64 : nullptr;
   piece->midiOut = midiOut_;
   piece->midiOutCapacity = ControllerSeam::kMaxMidiOutPerCall;
   piece->paramOut = paramOut_;
@@ -265,7 +259,7 @@ void Vst3Component::ProcessPiece(ProcessData& data, int start, SeamProcessCall* 
   piece->inputs64 = piece->outputs64 = nullptr;
 }
 
-void Vst3Component::TakeParameterChanges(IParameterChanges* changes, SeamProcessCall* call, int* mappedCount) {
+void Vst3Component::TakeParameterChanges(IParameterChanges* changes, BlockInput* block) {
   if (!changes) return;
   const std::int32_t queues = changes->getParameterCount();
   for (std::int32_t q = 0; q < queues; ++q) {
@@ -283,41 +277,41 @@ void Vst3Component::TakeParameterChanges(IParameterChanges* changes, SeamProcess
       ParamValue value = 0.0;
       if (queue->getPoint(p, offset, value) != kResultOk || std::isnan(value)) continue;
       // Within the block: a change at or past its end counts in its last frame.
-      const int last = call->frames > 0 ? call->frames - 1 : 0;
+      const int last = block->frames > 0 ? block->frames - 1 : 0;
       const int frame = offset < 0 ? 0 : offset > last ? last : offset;
       if (control >= 0) {
         // The host gives the value it already told the controller side (setParamNormalized)
         // again here: the same value is no change, and no second CC.
-        if (call->paramInCount >= kMaxParamInPerCall || IsUnchanged(control, value)) continue;
-        paramIn_[call->paramInCount++] = SeamParamChange{control, frame, value};
-        SinkByFrame(paramIn_, call->paramInCount);
-      } else if (call->midiInCount < kMaxMidiInPerCall) {
+        if (block->paramInCount >= kMaxParamInPerCall || IsUnchanged(control, value)) continue;
+        paramIn_[block->paramInCount++] = SeamParamChange{control, frame, value};
+        SinkByFrame(paramIn_, block->paramInCount);
+      } else if (block->midiInCount < kMaxMidiInPerCall) {
         // A CC from the unit, through the host's MIDI map: back to the message it was.
         SeamMidiEvent cc;
         cc.frame = frame;
         cc.bytes[0] = static_cast<std::uint8_t>(0xB0 | channel);
         cc.bytes[1] = static_cast<std::uint8_t>(ccNumber);
         cc.bytes[2] = static_cast<std::uint8_t>(ToCcValue(value));
-        midiIn_[call->midiInCount++] = cc;
-        SinkByFrame(midiIn_, call->midiInCount);
-        mappedIn_[(*mappedCount)++] = cc;
+        midiIn_[block->midiInCount++] = cc;
+        SinkByFrame(midiIn_, block->midiInCount);
+        mappedIn_[block->mappedCount++] = cc;
       }
     }
   }
 }
 
-void Vst3Component::TakeInputEvents(IEventList* events, SeamProcessCall* call) {
+void Vst3Component::TakeInputEvents(IEventList* events, BlockInput* block) {
   if (!events) return;
   const std::int32_t count = events->getEventCount();
-  for (std::int32_t i = 0; i < count && call->midiInCount < kMaxMidiInPerCall; ++i) {
+  for (std::int32_t i = 0; i < count && block->midiInCount < kMaxMidiInPerCall; ++i) {
     Event event;
     std::memset(&event, 0, sizeof event);
     if (events->getEvent(i, event) != kResultOk || event.busIndex != 0) continue;
     SeamMidiEvent midi;
     if (!vst3events::ToMidi(event, &midi)) continue;
-    if (midi.frame > call->frames) midi.frame = call->frames;
-    midiIn_[call->midiInCount++] = midi;
-    SinkByFrame(midiIn_, call->midiInCount);
+    if (midi.frame > block->frames) midi.frame = block->frames;
+    midiIn_[block->midiInCount++] = midi;
+    SinkByFrame(midiIn_, block->midiInCount);
   }
 }
 

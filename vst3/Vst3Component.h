@@ -150,8 +150,16 @@ class Vst3Component final : public Vst3ComponentSide,
   void CallOnUiThread(const Vst3UiCalls::Call& call);
   void Deliver(const Vst3UiCalls::Call& call);
   bool IsUnchanged(int id, double normalized) const;
-  void TakeParameterChanges(vst3::IParameterChanges* changes, SeamProcessCall* call, int* mappedCount);
-  void TakeInputEvents(vst3::IEventList* events, SeamProcessCall* call);
+  // One block's host input, gathered into paramIn_, midiIn_ and mappedIn_ before the block is
+  // cut into pieces.
+  struct BlockInput {
+    int frames = 0;
+    int paramInCount = 0;
+    int midiInCount = 0;
+    int mappedCount = 0;
+  };
+  void TakeParameterChanges(vst3::IParameterChanges* changes, BlockInput* block);
+  void TakeInputEvents(vst3::IEventList* events, BlockInput* block);
   // One piece of the block from frame start: the host's buffers from there, into the seam.
   void ProcessPiece(vst3::ProcessData& data, int start, SeamProcessCall* piece);
   void PutOutputEvents(const SeamProcessCall& piece, int start, int mappedCount, vst3::IEventList* events);
@@ -176,4 +184,5 @@ class Vst3Component final : public Vst3ComponentSide,
   SeamMidiEvent mappedIn_[kMaxMidiInPerCall];  // the CCs that came through the MIDI map
   SeamMidiEvent midiOut_[ControllerSeam::kMaxMidiOutPerCall];
   SeamParamChange paramOut_[ControllerSeam::kMaxParamOutPerCall];
+  SeamProcessCall piece_;
 };
