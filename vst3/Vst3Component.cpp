@@ -173,15 +173,14 @@ tresult QMC_VST3_API Vst3Component::canProcessSampleSize(std::int32_t symbolicSa
 tresult QMC_VST3_API Vst3Component::setupProcessing(ProcessSetup& setup) {
   if (!seam_) return kNotInitialized;
   if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kInvalidArgument;
-  sampleSize_.store(setup.symbolicSampleSize);
   seam_->Prepare(setup.sampleRate, setup.maxSamplesPerBlock);
   return kResultOk;
 }
 
-tresult QMC_VST3_API Vst3Component::setProcessing(TBool state) {
-  if (!seam_) return kNotInitialized;
-  processing_.store(state != 0);
-  return kResultOk;
+tresult QMC_VST3_API Vst3Component::setProcessing(TBool) {
+  // Nothing to start or stop: the controller runs whenever process comes (some hosts never
+  // call this), and what it owes waits in its queue in between.
+  return seam_ ? kResultOk : kNotInitialized;
 }
 
 tresult QMC_VST3_API Vst3Component::process(ProcessData& data) {

@@ -175,8 +175,6 @@ class Vst3Component final : public Vst3ComponentSide,
   Vst3UiCalls uiCalls_;
   Vst3UiWake uiWake_;
   std::atomic<bool> active_{false};
-  std::atomic<bool> processing_{false};
-  std::atomic<int> sampleSize_{vst3::kSample32};
 
   // [audio] One block's scratch, fixed so the call allocates nothing.
   SeamParamChange paramIn_[kMaxParamInPerCall];
