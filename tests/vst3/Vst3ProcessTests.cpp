@@ -224,6 +224,16 @@ TEST_F(Vst3PluginTest, TheMidiMapTurnsUnitCcsOnEveryChannelIntoHiddenParameters)
   // The host's idea of a map value changes nothing.
   EXPECT_EQ(controller->setParamNormalized(first, 0.5), kResultOk);
   EXPECT_EQ(controller->getParamNormalized(first), 0.0);
+  // Without Follow the Unit a mapped CC moves nothing, and the unit's own message is not sent
+  // back to it either.
+  Activate();
+  ProcessUntilQuiet();
+  const double before = controller->getParamNormalized(kDrive);
+  ParameterChanges changes;
+  changes.Add(first, 7, 90.0 / 127.0);
+  EXPECT_TRUE(Process(&changes).empty());
+  EXPECT_TRUE(lastOutputChanges.queues.empty());
+  EXPECT_EQ(controller->getParamNormalized(kDrive), before);
 }
 
 #if !defined(_WIN32)

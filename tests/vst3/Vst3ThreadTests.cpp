@@ -1,8 +1,8 @@
 // Guards the VST3 plug-in against a host's threads: what the controller tells the host from a
 // thread other than the UI thread waits for the UI thread (its run loop on Linux, its message
-// queue on Windows), and processing on one
-// thread while another changes values, saves and restores the state loses nothing and breaks
-// nothing (run under ThreadSanitizer too).
+// queue on Windows), and processing on one thread while another changes values, saves and
+// restores the state and a third reads values and texts loses nothing and breaks nothing (run
+// under ThreadSanitizer too).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -51,6 +51,16 @@ TEST_F(Vst3PluginTest, ProcessingBesideChangesAndStatesOnAnotherThreadKeepsEvery
       Process(&changes);
     }
   });
+  // A host that reads values and texts from a thread of its own meanwhile (several do).
+  std::thread reader([&] {
+    String128 text = {};
+    while (!done.load()) {
+      controller->getParamNormalized(kDrive);
+      controller->getParamStringByValue(kFilterMode, 1.0, text);
+      ParamID id = 0;
+      midiMapping->getMidiControllerAssignment(0, 3, kDriveCc, id);
+    }
+  });
   for (int round = 0; round < 200; ++round) {
     controller->setParamNormalized(kDrive, (round % 128) / 127.0);
     controller->getParamNormalized(kFilterMode);
@@ -62,6 +72,7 @@ TEST_F(Vst3PluginTest, ProcessingBesideChangesAndStatesOnAnotherThreadKeepsEvery
   }
   done.store(true);
   audio.join();
+  reader.join();
   controller->setParamNormalized(kDrive, 42.0 / 127.0);
   EXPECT_NEAR(controller->getParamNormalized(kDrive), 42.0 / 127.0, 1e-6);
   const std::vector<std::array<int, 3>> sent = CcsOf(ProcessUntilQuiet());
