@@ -19,7 +19,11 @@
 ; installs nothing, ends with exit code 2 and writes why as one line to
 ; %TEMP%\QuenMarzelController-setup.log.
 ;
-; Silent use: setup.exe /S [/VST64=FOLDER] [/VST32=FOLDER] [/NO64] [/NO32] [/D=PROGRAM FOLDER]
+; The VST3 plug-in of each width goes into the VST3 folder of the Program Files of that width
+; (Common Files\VST3), where every VST3 host looks; STAGE holds its bundles as
+; x64\QuenMarzelController.vst3\... and x86\QuenMarzelController.vst3\... .
+;
+; Silent use: setup.exe /S [/VST64=FOLDER] [/VST32=FOLDER] [/NO64] [/NO32] [/NOVST3] [/D=PROGRAM FOLDER]
 ; (/D must come last and takes the rest of the line, as always with these installers).
 ; The uninstaller removes exactly the files this installer wrote, and the folders it made when
 ; they are left empty (the named folder only: new parent folders above it stay); settings the
@@ -51,6 +55,7 @@ SetCompressor /SOLID lzma
 !define SHORTCUT "QUEN Marzel Controller.lnk"
 !define GUIDE_SHORTCUT "QUEN Marzel Controller User Guide.lnk"
 !define SETUP_LOG "$TEMP\${PRODUCT}-setup.log"
+!define VST3_BUNDLE "QuenMarzelController.vst3"
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
@@ -79,6 +84,8 @@ Var MadeVst32Dir
 Var MadeInstDir
 ; The uninstaller's confirm page: the VST folders its DLLs are removed from.
 Var UnPluginFolders
+Var MadeVst3_64Dir
+Var MadeVst3_32Dir
 
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_WELCOME
@@ -143,6 +150,23 @@ Section "32-bit plug-in" Sec32
   !insertmacro NotePluginFolder "Vst32Dir" "$Vst32Dir" "MadeVst32Dir" "$MadeVst32Dir"
 SectionEnd
 
+; A VST3 bundle of one width: FOLDER\QuenMarzelController.vst3\Contents\ARCH\QuenMarzelController.vst3.
+!macro InstallVst3 FOLDER ARCH STAGED MADEVAR
+  !insertmacro MakeFolder "${FOLDER}" ${MADEVAR}
+  SetOutPath "${FOLDER}\${VST3_BUNDLE}\Contents\${ARCH}"
+  File "${STAGE}\${STAGED}\${VST3_BUNDLE}\Contents\${ARCH}\${VST3_BUNDLE}"
+!macroend
+
+Section "64-bit VST3 plug-in" SecVst3_64
+  !insertmacro InstallVst3 "$COMMONFILES64\VST3" "x86_64-win" "x64" $MadeVst3_64Dir
+  !insertmacro NotePluginFolder "Vst3_64Dir" "$COMMONFILES64\VST3" "MadeVst3_64Dir" "$MadeVst3_64Dir"
+SectionEnd
+
+Section "32-bit VST3 plug-in" SecVst3_32
+  !insertmacro InstallVst3 "$COMMONFILES32\VST3" "x86-win" "x86" $MadeVst3_32Dir
+  !insertmacro NotePluginFolder "Vst3_32Dir" "$COMMONFILES32\VST3" "MadeVst3_32Dir" "$MadeVst3_32Dir"
+SectionEnd
+
 Section "Program, qmctl, guide" SecTools
   SectionIn RO
   !insertmacro MakeFolder "$INSTDIR" $MadeInstDir
@@ -182,6 +206,8 @@ SectionEnd
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${Sec64} "The VST2 plug-in for 64-bit hosts (most current DAWs)."
   !insertmacro MUI_DESCRIPTION_TEXT ${Sec32} "The VST2 plug-in for 32-bit hosts, or for a bridge that loads 32-bit plug-ins. It goes into a folder of its own: it has the 64-bit plug-in's file name."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecVst3_64} "The VST3 plug-in for 64-bit hosts, into Common Files\VST3: the same plug-in for DAWs that load VST3 (a host that loads both formats lists it twice)."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecVst3_32} "The VST3 plug-in for 32-bit hosts, into Common Files (x86)\VST3."
   !insertmacro MUI_DESCRIPTION_TEXT ${SecTools} "The stand-alone program (the controller without a DAW, in the Start menu), qmctl.exe (saved states without a host), the user guide (in the Start menu) and the licences."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
@@ -284,6 +310,12 @@ Function .onInit
   ${IfNot} ${Errors}
     !insertmacro UnselectSection ${Sec32}
   ${EndIf}
+  ClearErrors
+  ${GetOptions} $R0 "/NOVST3" $R1
+  ${IfNot} ${Errors}
+    !insertmacro UnselectSection ${SecVst3_64}
+    !insertmacro UnselectSection ${SecVst3_32}
+  ${EndIf}
 
   ; Silent: no page can ask again, so refuse before anything is written.
   ${If} ${Silent}
@@ -339,15 +371,35 @@ Function un.onInit
   StrCpy $UnPluginFolders ""
   !insertmacro NoteUninstalledFolder "Vst64Dir"
   !insertmacro NoteUninstalledFolder "Vst32Dir"
+  !insertmacro NoteUninstalledFolder "Vst3_64Dir"
+  !insertmacro NoteUninstalledFolder "Vst3_32Dir"
   ${If} $UnPluginFolders == ""
     StrCpy $UnPluginFolders "no folder (no plug-in was installed)"
   ${EndIf}
 FunctionEnd
 
+; Removes one installed VST3 bundle, its folders when left empty, and the VST3 folder if this
+; installer made it and it is now empty.
+!macro RemoveVst3 DIRVALUE MADEVALUE ARCH
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "${DIRVALUE}"
+  ${If} $0 != ""
+    Delete "$0\${VST3_BUNDLE}\Contents\${ARCH}\${VST3_BUNDLE}"
+    RMDir "$0\${VST3_BUNDLE}\Contents\${ARCH}"
+    RMDir "$0\${VST3_BUNDLE}\Contents"
+    RMDir "$0\${VST3_BUNDLE}"
+    ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "${MADEVALUE}"
+    ${If} $1 == "1"
+      RMDir "$0"
+    ${EndIf}
+  ${EndIf}
+!macroend
+
 Section "Uninstall"
   SetRegView 64
   !insertmacro RemovePlugin "Vst64Dir" "MadeVst64Dir"
   !insertmacro RemovePlugin "Vst32Dir" "MadeVst32Dir"
+  !insertmacro RemoveVst3 "Vst3_64Dir" "MadeVst3_64Dir" "x86_64-win"
+  !insertmacro RemoveVst3 "Vst3_32Dir" "MadeVst3_32Dir" "x86-win"
   SetShellVarContext all
   Delete "$SMPROGRAMS\${SHORTCUT}"
   Delete "$SMPROGRAMS\${GUIDE_SHORTCUT}"

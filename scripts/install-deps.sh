@@ -8,7 +8,8 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
           fontconfig fonts-dejavu-core python3 python3-mido clang libclang-rt-14-dev
           libx11-dev libxext-dev libxtst-dev libasound2-dev xvfb xauth
           libdbus-1-dev dbus-daemon zip unzip nsis file cmark-gfm
-          ardour   # the real DAW of the Ardour tests (its VST2 scanner and Lua session tool)
+          juce-modules-source-data  # the VST3 format's published headers, for the VST3 layout test only
+          ardour   # the real DAW of the Ardour tests (its VST2 and VST3 scanners and Lua session tool)
           qtractor jackd2)  # the Qtractor tests: the DAW headless on JACK's dummy backend
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,7 @@
 #    the stand-alone program, qmctl.exe, the guide and the licences in the program folder given
 #    with /D=, the program's Start menu shortcut (starting in the program folder) and the
 #    guide's (a web page); an uninstaller registered in Apps & Features, with an icon;
+#    each width's VST3 bundle in the Common Files\VST3 folder of that width's Program Files;
 #  - our 64-bit host program loads the installed DLL from there and runs the demo script with
 #    the Linux build's output;
 #  - the silent uninstaller removes exactly those files, the folders the installer made and its
@@ -148,7 +149,14 @@ grep -q 'UninstallString.*Programs\\QuenMarzelController\\uninstall.exe' <<<"$en
   fail "the registered uninstaller is not the installed one"
 grep -q 'DisplayIcon.*Programs\\QuenMarzelController\\uninstall.exe,0' <<<"$entry" ||
   fail "the Apps & Features entry has no icon"
-echo "   installed: both DLLs, the stand-alone program with its shortcut, qmctl.exe, the guide and the licences where asked; uninstaller registered"
+vst3_64="$WINEPREFIX/drive_c/Program Files/Common Files/VST3/QuenMarzelController.vst3"
+vst3_32="$WINEPREFIX/drive_c/Program Files (x86)/Common Files/VST3/QuenMarzelController.vst3"
+bundled() { echo "QuenMarzelController.vst3/Contents/$1/QuenMarzelController.vst3"; }
+cmp -s "$vst3_64/Contents/x86_64-win/QuenMarzelController.vst3" "build-win64/$(bundled x86_64-win)" ||
+  fail "the 64-bit VST3 bundle is not in Program Files\Common Files\VST3"
+cmp -s "$vst3_32/Contents/x86-win/QuenMarzelController.vst3" "build-win32/$(bundled x86-win)" ||
+  fail "the 32-bit VST3 bundle is not in Program Files (x86)\Common Files\VST3"
+echo "   installed: both DLLs, both VST3 bundles, the stand-alone program with its shortcut, qmctl.exe, the guide and the licences where asked; uninstaller registered"
 
 bash scripts/compare-demo.sh "$root/build/qmhost" "$root/build/QuenMarzelController.so" \
   "$root/build-win64/qmhost.exe" "$base\\Vst64\\QuenMarzelController.dll" "$root/scripts/demo.hostscript" ||
@@ -162,6 +170,7 @@ after="$(snapshot)"
   fail "the uninstaller left other files than were there before:$(diff <(echo "$before") <(echo "$after") | sed 's/^/  /')"
 wine reg query "$uninstall_key" /reg:64 >/dev/null 2>&1 && fail "the Apps & Features entry is still there"
 [[ -e $shortcut || -e $guide_shortcut ]] && fail "a Start menu shortcut is still there"
+[[ -e $vst3_64 || -e $vst3_32 ]] && fail "a VST3 bundle is still there"
 echo "   uninstalled: what it installed is gone; the other plug-in, its folder and the settings stay"
 
 # One folder registered in both views: the 64-bit DLL takes it, the 32-bit one the 32-bit

@@ -2,14 +2,15 @@
 # Makes the release packages in dist/ from the builds the test command leaves behind; with
 # package names (linux, windows-x86, windows-x64, installer) only those, each from its own build,
 # so the Linux tarball can be made right after the main command (bash scripts/package.sh linux):
-#   QuenMarzelController-<version>-windows-x86.zip     (build-win32: DLL, stand-alone program
-#                                                        QuenMarzelController.exe, qmctl.exe)
+#   QuenMarzelController-<version>-windows-x86.zip     (build-win32: DLL, VST3 bundle, stand-alone
+#                                                        program QuenMarzelController.exe, qmctl.exe)
 #   QuenMarzelController-<version>-windows-x64.zip     (build-win64: the same, 64-bit)
-#   QuenMarzelController-<version>-linux-x86_64.tar.gz (build: the one-file plug-in, the
-#                                                        stand-alone program quenmarzel-controller
+#   QuenMarzelController-<version>-linux-x86_64.tar.gz (build: the one-file plug-in, its VST3
+#                                                        bundle, the stand-alone program quenmarzel-controller
 #                                                        with its desktop entry, and qmctl, with our
 #                                                        layer if the programs need it)
-#   QuenMarzelController-<version>-setup.exe           (the Windows installer, both DLLs, the
+#   QuenMarzelController-<version>-setup.exe           (the Windows installer, both DLLs and VST3
+#                                                        bundles, the
 #                                                        64-bit program and qmctl)
 # Each archive unpacks into one folder named after it, holding the program files, LICENSE,
 # THIRD-PARTY-NOTICES, guide/ (the user guide and its pictures) and SHA256SUMS for all of
@@ -43,18 +44,21 @@ for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
 done
 need() { [[ -f $1 ]] || fail "$1 is missing: $2"; }
+# The VST3 bundles: QuenMarzelController.vst3/Contents/<arch>/ with the one module.
+vst3_module() { echo "QuenMarzelController.vst3/Contents/$1/QuenMarzelController.$2"; }
 if making linux; then
-  for file in QuenMarzelController.so qmctl quenmarzel-controller; do
+  for file in QuenMarzelController.so qmctl quenmarzel-controller "$(vst3_module x86_64-linux so)"; do
     need "build/$file" "build it with the main command (scripts/run-demo.sh) or the native build (scripts/test.sh)"
   done
 fi
 # The Windows builds each package takes: the 32-bit one for its zip and the installer, the
 # 64-bit one likewise.
 windows_builds=()
-{ making windows-x86 || making installer; } && windows_builds+=("build-win32 i386")
-{ making windows-x64 || making installer; } && windows_builds+=("build-win64 x86-64")
+{ making windows-x86 || making installer; } && windows_builds+=("build-win32 i386 x86-win")
+{ making windows-x64 || making installer; } && windows_builds+=("build-win64 x86-64 x86_64-win")
 for entry in "${windows_builds[@]}"; do
-  read -r dir arch <<<"$entry"
+  read -r dir arch vst3_arch <<<"$entry"
+  need "$dir/$(vst3_module "$vst3_arch" vst3)" "run scripts/${dir#build-}-test.sh"
   need "$dir/QuenMarzelController.dll" "run scripts/${dir#build-}-test.sh"
   need "$dir/qmctl.exe" "run scripts/${dir#build-}-test.sh"
   need "$dir/QuenMarzelController.exe" "run scripts/${dir#build-}-test.sh"
@@ -70,9 +74,11 @@ needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
 linux_programs=(qmctl quenmarzel-controller)
 linux_files=(QuenMarzelController.so "${linux_programs[@]}")
 if making linux; then
-while read -r lib; do
-  [[ $lib =~ $linux_system ]] || fail "build/QuenMarzelController.so needs $lib, which is not a system library the notices name"
-done < <(needed build/QuenMarzelController.so)
+for module in QuenMarzelController.so "$(vst3_module x86_64-linux so)"; do
+  while read -r lib; do
+    [[ $lib =~ $linux_system ]] || fail "build/$module needs $lib, which is not a system library the notices name"
+  done < <(needed "build/$module")
+done
 for program in "${linux_programs[@]}"; do
   while read -r lib; do
     if [[ $lib == libqmc_platform.so ]]; then
@@ -111,6 +117,8 @@ zip_folder() { # package-name
 
 windows_package() { # build-folder package-suffix
   local package="$name-$2"
+  mkdir -p "$work/$package"
+  cp -r "$1/QuenMarzelController.vst3" "$work/$package/"
   stage_folder "$work/$package" "$1/QuenMarzelController.dll" "$1/QuenMarzelController.exe" "$1/qmctl.exe"
   zip_folder "$package"
 }
@@ -125,6 +133,9 @@ mkdir -p "$work/linux-stripped"
 for file in "${linux_files[@]}"; do
   strip --strip-unneeded -o "$work/linux-stripped/$file" "build/$file" || fail "stripping $file"
 done
+mkdir -p "$work/$linux/$(dirname "$(vst3_module x86_64-linux so)")"
+strip --strip-unneeded -o "$work/$linux/$(vst3_module x86_64-linux so)" "build/$(vst3_module x86_64-linux so)" ||
+  fail "stripping the VST3 module"
 stage_folder "$work/$linux" "${linux_files[@]/#/$work/linux-stripped/}" packaging/quenmarzel-controller.desktop
 (cd "$work" && tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$stamp" \
    -cf - "$linux" | gzip -n -9 >"$dist/$linux.tar.gz")
@@ -136,6 +147,8 @@ installer="$work/installer"
 mkdir -p "$installer/x86" "$installer/x64"
 cp build-win32/QuenMarzelController.dll "$installer/x86/"
 cp build-win64/QuenMarzelController.dll "$installer/x64/"
+cp -r build-win32/QuenMarzelController.vst3 "$installer/x86/"
+cp -r build-win64/QuenMarzelController.vst3 "$installer/x64/"
 stage_folder "$installer" build-win64/qmctl.exe build-win64/QuenMarzelController.exe
 # The installer also gives the guide as a web page, which Windows opens with a double click.
 bash packaging/guide-html.sh docs/user-guide.md >"$installer/guide/user-guide.html" || fail "the guide's web page"

@@ -178,6 +178,8 @@ void ControllerSeam::ReadAllValues() {
 
 // ---- State.
 
+std::size_t ControllerSeam::MaxStateBytes() { return static_cast<std::size_t>(IEffectVST::kMaxChunkBytes); }
+
 std::vector<std::uint8_t> ControllerSeam::SaveState() {
   void* data = nullptr;
   const VstIntPtr size = Dispatch(effGetChunk, 0, 0, &data);
@@ -187,7 +189,7 @@ std::vector<std::uint8_t> ControllerSeam::SaveState() {
 }
 
 bool ControllerSeam::LoadState(const void* data, std::size_t size) {
-  if (!data || size == 0 || size > static_cast<std::size_t>(IEffectVST::kMaxChunkBytes)) return false;
+  if (!data || size == 0 || size > MaxStateBytes()) return false;
   // The binding's effSetChunk does not change the data; the cast is only its signature's.
   const bool accepted =
       Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(size), const_cast<void*>(data)) == 1;

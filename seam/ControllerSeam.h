@@ -149,6 +149,8 @@ class ControllerSeam {
   bool TextToNormalized(int id, const char* text, double* normalized) const;
 
   // ---- State: the VST2 chunk, byte for byte. [any thread but the audio thread]
+  // The largest state LoadState takes: a binding reading a host's stream stops there.
+  static std::size_t MaxStateBytes();
   std::vector<std::uint8_t> SaveState();
   // Through the one checked reader: a damaged or foreign chunk is refused (false), and
   // nothing changes or is sent. An accepted one queues the whole state for the unit and calls

@@ -165,6 +165,12 @@ TEST_F(ControllerSeamTest, AStateIsRestoredWholeOrRefusedWithNothingChangedOrSen
   EXPECT_FALSE(seam->LoadState(nullptr, 10));
   const char foreign[] = "not a state of this plug-in at all, but long enough to look like one";
   EXPECT_FALSE(seam->LoadState(foreign, sizeof foreign));
+  // The largest state the seam names, which a binding reads a host's stream up to: one byte
+  // more is refused before the reader sees it, and every real state is within it.
+  EXPECT_LE(saved.size(), ControllerSeam::MaxStateBytes());
+  std::vector<std::uint8_t> oversized(saved);
+  oversized.resize(ControllerSeam::MaxStateBytes() + 1);
+  EXPECT_FALSE(seam->LoadState(oversized.data(), oversized.size()));
   EXPECT_TRUE(ProcessUntilQuiet().empty());
   EXPECT_NEAR(seam->Normalized(kDrive), 90.0 / 127.0, 1e-6);
 

@@ -1,0 +1,86 @@
+// Guards the VST3 plug-in against a host's threads: what the controller tells the host from a
+// thread other than the UI thread waits for the UI thread (its run loop on Linux, its message
+// queue on Windows), and processing on one thread while another changes values, saves and
+// restores the state and a third reads values and texts loses nothing and breaks nothing (run
+// under ThreadSanitizer too).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "Vst3PluginFixture.h"
+
+using namespace vst3;
+
+namespace vst3test {
+namespace {
+
+TEST_F(Vst3PluginTest, CallsFromOtherThreadsReachTheHandlerOnTheUiThreadOnly) {
+  Create();
+  MemoryStream saved;
+  ASSERT_EQ(component->getState(&saved), kResultOk);
+  const std::size_t before = handler.Calls().size();
+  // A host that restores on a worker thread: the restart it causes waits for the UI thread.
+  saved.position = 0;
+  std::thread worker([&] { EXPECT_EQ(component->setState(&saved), kResultOk); });
+  worker.join();
+  EXPECT_EQ(handler.Calls().size(), before) << "nothing reached the host off its UI thread";
+#if !defined(_WIN32)
+  ASSERT_EQ(runLoop.timers.size(), 1u) << "the host's run loop serves the UI calls";
+#endif
+  ServeUiThread();
+  const std::vector<HandlerCall> calls = handler.Calls();
+  ASSERT_EQ(calls.size(), before + 1);
+  EXPECT_EQ(calls.back().kind, HandlerCall::kRestart);
+  EXPECT_EQ(calls.back().thread, std::this_thread::get_id());
+  component->terminate();
+  EXPECT_TRUE(runLoop.timers.empty()) << "terminate takes the timer back";
+  ServeUiThread();  // nothing is left to reach a terminated component
+}
+
+TEST_F(Vst3PluginTest, ProcessingBesideChangesAndStatesOnAnotherThreadKeepsEveryValue) {
+  Create();
+  Activate();
+  MemoryStream saved;
+  ASSERT_EQ(component->getState(&saved), kResultOk);
+  std::atomic<bool> done{false};
+  std::thread audio([&] {
+    while (!done.load()) {
+      ParameterChanges changes;
+      changes.Add(kFilterMode, 3, 0.5);
+      Process(&changes);
+    }
+  });
+  // A host that reads values and texts from a thread of its own meanwhile (several do).
+  std::thread reader([&] {
+    String128 text = {};
+    while (!done.load()) {
+      controller->getParamNormalized(kDrive);
+      controller->getParamStringByValue(kFilterMode, 1.0, text);
+      ParamID id = 0;
+      midiMapping->getMidiControllerAssignment(0, 3, kDriveCc, id);
+    }
+  });
+  for (int round = 0; round < 200; ++round) {
+    controller->setParamNormalized(kDrive, (round % 128) / 127.0);
+    controller->getParamNormalized(kFilterMode);
+    MemoryStream state;
+    component->getState(&state);
+    saved.position = 0;
+    if (round % 20 == 0) component->setState(&saved);
+    ServeUiThread();
+  }
+  done.store(true);
+  audio.join();
+  reader.join();
+  controller->setParamNormalized(kDrive, 42.0 / 127.0);
+  EXPECT_NEAR(controller->getParamNormalized(kDrive), 42.0 / 127.0, 1e-6);
+  const std::vector<std::array<int, 3>> sent = CcsOf(ProcessUntilQuiet());
+  ASSERT_FALSE(sent.empty());
+  int lastDrive = -1;
+  for (const auto& cc : sent) if (cc[1] == kDriveCc) lastDrive = cc[2];
+  EXPECT_EQ(lastDrive, 42) << "the newest value leaves last";
+}
+
+}  // namespace
+}  // namespace vst3test

@@ -1,0 +1,107 @@
+#include "vst3/Vst3View.h"
+
+#include <cstring>
+
+#include "vst3/Vst3Component.h"
+
+using namespace vst3;
+
+namespace {
+#if defined(_WIN32)
+constexpr const char* kPlatformType = kPlatformTypeHwnd;
+#else
+constexpr const char* kPlatformType = kPlatformTypeX11EmbedWindowId;
+#endif
+}  // namespace
+
+Vst3View::Vst3View(Vst3Component& owner) : owner_(&owner) { owner_->addRef(); }
+
+Vst3View::~Vst3View() {
+  if (attached_) removed();
+  if (owner_) owner_->release();
+}
+
+tresult QMC_VST3_API Vst3View::queryInterface(const TUID iid, void** obj) {
+  if (!obj) return kInvalidArgument;
+  *obj = nullptr;
+  if (!SameIid(iid, kFUnknownIid) && !SameIid(iid, kIPlugViewIid))
+    return kNoInterface;
+  *obj = static_cast<IPlugView*>(this);
+  addRef();
+  return kResultOk;
+}
+
+std::uint32_t QMC_VST3_API Vst3View::addRef() { return refs_.fetch_add(1) + 1; }
+
+std::uint32_t QMC_VST3_API Vst3View::release() {
+  const std::uint32_t left = refs_.fetch_sub(1) - 1;
+  if (left == 0) delete this;
+  return left;
+}
+
+tresult QMC_VST3_API Vst3View::isPlatformTypeSupported(FIDString type) {
+  return type && std::strcmp(type, kPlatformType) == 0 ? kResultTrue : kResultFalse;
+}
+
+tresult QMC_VST3_API Vst3View::attached(void* parent, FIDString type) {
+  if (!owner_ || !owner_->Seam() || attached_ || !parent || isPlatformTypeSupported(type) != kResultTrue)
+    return kResultFalse;
+  if (!owner_->Seam()->OpenEditor(parent)) return kResultFalse;
+  attached_ = true;
+  owner_->ViewAttached(this, frame_);
+  return kResultOk;
+}
+
+tresult QMC_VST3_API Vst3View::removed() {
+  if (!attached_) return kResultFalse;
+  attached_ = false;
+  if (!owner_) return kResultOk;
+  owner_->ViewRemoved(this);
+  if (owner_->Seam()) owner_->Seam()->CloseEditor();
+  return kResultOk;
+}
+
+bool Vst3View::EditorSize(ViewRect* rect) const {
+  int width = 0;
+  int height = 0;
+  if (!rect || !owner_ || !owner_->Seam() || !owner_->Seam()->EditorSize(&width, &height)) return false;
+  *rect = ViewRect{0, 0, width, height};
+  return true;
+}
+
+tresult QMC_VST3_API Vst3View::getSize(ViewRect* size) {
+  if (!size) return kInvalidArgument;
+  return EditorSize(size) ? kResultOk : kResultFalse;
+}
+
+tresult QMC_VST3_API Vst3View::onSize(ViewRect* newSize) {
+  // The host's window has this size now (after our resizeView, or its own layout); the editor
+  // keeps the size its grip gave it.
+  return newSize ? kResultOk : kInvalidArgument;
+}
+
+tresult QMC_VST3_API Vst3View::setFrame(IPlugFrame* frame) {
+  frame_ = frame;
+  return kResultOk;
+}
+
+tresult QMC_VST3_API Vst3View::checkSizeConstraint(ViewRect* rect) {
+  if (!rect) return kInvalidArgument;
+  ViewRect size;
+  if (!EditorSize(&size)) return kResultFalse;
+  rect->right = rect->left + size.right;
+  rect->bottom = rect->top + size.bottom;
+  return kResultTrue;
+}
+
+void Vst3View::ResizeFrame(int width, int height) {
+  if (!frame_ || !attached_) return;
+  ViewRect rect{0, 0, width, height};
+  frame_->resizeView(this, &rect);
+}
+
+void Vst3View::ControllerGone() {
+  attached_ = false;
+  owner_->release();  // the component's terminate holds its own reference while it calls this
+  owner_ = nullptr;
+}

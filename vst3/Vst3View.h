@@ -1,0 +1,53 @@
+// The editor as an IPlugView: the controller's own editor opened into the host's window (an
+// X11 window on Linux, an HWND on Windows). The editor sizes itself: its corner grip scales it
+// and the host's frame follows through IPlugFrame::resizeView; the host cannot size it from
+// outside (canResize answers kResultFalse and checkSizeConstraint gives the editor's size).
+// On Linux the editor keeps its own X thread, as in VST2; the host's run loop, when its frame
+// offers one, serves the calls that must come on the UI thread (Vst3Component::DeliverUiCalls).
+//
+// Call order (the format's): createView -> setFrame(frame) -> attached(parent) ->
+// [getSize, onSize]* -> removed -> setFrame(null) -> release. Every call on the UI thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "vst3/Vst3Abi.h"
+
+class Vst3Component;
+
+class Vst3View final : public vst3::IPlugView {
+ public:
+  explicit Vst3View(Vst3Component& owner);  // counted once; holds the component
+  ~Vst3View();
+
+  vst3::tresult QMC_VST3_API queryInterface(const vst3::TUID iid, void** obj) override;
+  std::uint32_t QMC_VST3_API addRef() override;
+  std::uint32_t QMC_VST3_API release() override;
+
+  vst3::tresult QMC_VST3_API isPlatformTypeSupported(vst3::FIDString type) override;
+  vst3::tresult QMC_VST3_API attached(void* parent, vst3::FIDString type) override;
+  vst3::tresult QMC_VST3_API removed() override;
+  vst3::tresult QMC_VST3_API onWheel(float) override { return vst3::kResultFalse; }
+  vst3::tresult QMC_VST3_API onKeyDown(vst3::char16, std::int16_t, std::int16_t) override { return vst3::kResultFalse; }
+  vst3::tresult QMC_VST3_API onKeyUp(vst3::char16, std::int16_t, std::int16_t) override { return vst3::kResultFalse; }
+  vst3::tresult QMC_VST3_API getSize(vst3::ViewRect* size) override;
+  vst3::tresult QMC_VST3_API onSize(vst3::ViewRect* newSize) override;
+  vst3::tresult QMC_VST3_API onFocus(vst3::TBool) override { return vst3::kResultOk; }
+  vst3::tresult QMC_VST3_API setFrame(vst3::IPlugFrame* frame) override;
+  vst3::tresult QMC_VST3_API canResize() override { return vst3::kResultFalse; }
+  vst3::tresult QMC_VST3_API checkSizeConstraint(vst3::ViewRect* rect) override;
+
+  // [UI] The editor took this size: the host's frame is asked to follow.
+  void ResizeFrame(int width, int height);
+  // [UI] The component terminated: the editor is gone with it.
+  void ControllerGone();
+
+ private:
+  bool EditorSize(vst3::ViewRect* rect) const;
+
+  std::atomic<std::uint32_t> refs_{1};
+  Vst3Component* owner_;  // counted; null once the component terminated
+  vst3::IPlugFrame* frame_ = nullptr;  // the host's, not counted (the format's rule)
+  bool attached_ = false;
+};
