@@ -1,0 +1,297 @@
+// Guards the LV2 plug-in as a host drives it: a clean refusal without urid:map, audio passed
+// exactly, host changes of a run sent in that run 1 ms apart in the controls' own units, MIDI
+// passed through, Follow the Unit shown on the output ports, the state saved, restored whole
+// and refused when damaged or foreign, and changes made while deactivated sent after.
+#include <gtest/gtest.h>
+
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/midi/midi.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "controller/ProductIdentity.h"
+#include "lv2/Lv2Identity.h"
+#include "support/TempFolder.h"
+#include "tests/lv2/Lv2TestHost.h"
+
+namespace {
+constexpr std::uint32_t kBlock = 512;
+constexpr std::int64_t kFramesPerMs = 48;  // 48 kHz
+
+bool IsControlChange(const Lv2MidiEvent& event) { return event.bytes.size() == 3 && (event.bytes[0] & 0xF0) == 0xB0; }
+
+std::vector<Lv2MidiEvent> ControlChanges(const std::vector<Lv2MidiEvent>& events) {
+  std::vector<Lv2MidiEvent> ccs;
+  for (const Lv2MidiEvent& event : events)
+    if (IsControlChange(event)) ccs.push_back(event);
+  return ccs;
+}
+
+void ExpectPacedOneMillisecondApart(const std::vector<Lv2MidiEvent>& ccs) {
+  for (std::size_t i = 1; i < ccs.size(); ++i)
+    EXPECT_GE(ccs[i].frame - ccs[i - 1].frame, kFramesPerMs) << "CC " << i << " follows too closely";
+}
+
+class Lv2PluginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(instance.Valid());
+    instance.Activate();
+    instance.RunBlocks();  // whatever the controller sends on start
+  }
+  Lv2TestInstance instance;
+};
+
+TEST(Lv2Descriptor, OnePluginAndOneEditorUnderOurUris) {
+  Lv2Module& module = Lv2Module::Get();
+  ASSERT_NE(module.Plugin(), nullptr);
+  EXPECT_STREQ(module.Plugin()->URI, Lv2Identity::kPluginUri);
+  EXPECT_EQ(module.PluginAt(1), nullptr);
+  ASSERT_NE(module.Editor(), nullptr);
+  EXPECT_STREQ(module.Editor()->URI, Lv2Identity::kEditorUri);
+  EXPECT_EQ(module.EditorAt(1), nullptr);
+  EXPECT_NE(module.Plugin()->extension_data(LV2_STATE__interface), nullptr);
+  EXPECT_EQ(module.Plugin()->extension_data("urn:nothing"), nullptr);
+  EXPECT_EQ(module.Plugin()->extension_data(nullptr), nullptr);
+}
+
+TEST(Lv2Descriptor, AHostWithoutUridMapIsRefusedCleanly) {
+  const LV2_Descriptor* plugin = Lv2Module::Get().Plugin();
+  const char* bundle = QMC_LV2_BUNDLE_DIR;
+  EXPECT_EQ(plugin->instantiate(plugin, 48000.0, bundle, nullptr), nullptr);
+  const LV2_Feature* none[] = {nullptr};
+  EXPECT_EQ(plugin->instantiate(plugin, 48000.0, bundle, none), nullptr);
+  LV2_Feature unmapped = {LV2_URID__map, nullptr};
+  const LV2_Feature* broken[] = {&unmapped, nullptr};
+  EXPECT_EQ(plugin->instantiate(plugin, 48000.0, bundle, broken), nullptr);
+}
+
+TEST_F(Lv2PluginTest, AudioPassesExactlyInSeparateBuffersAndInPlace) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> sample(-2.0f, 2.0f);
+  for (bool inPlace : {false, true}) {
+    Lv2TestInstance host(inPlace);
+    ASSERT_TRUE(host.Valid());
+    host.Activate();
+    std::vector<float> expected[2];
+    for (std::uint32_t c = 0; c < 2; ++c) {
+      for (std::uint32_t i = 0; i < kBlock; ++i) host.Audio(c)[i] = sample(random);
+      host.Audio(c)[3] = 1e-40f;  // a denormal passes as it is too
+      expected[c].assign(host.Audio(c), host.Audio(c) + kBlock);
+    }
+    host.Run(kBlock);
+    const std::uint32_t firstOut = inPlace ? 0 : 2;
+    for (std::uint32_t c = 0; c < 2; ++c)
+      EXPECT_EQ(std::memcmp(host.Audio(firstOut + c), expected[c].data(), sizeof(float) * kBlock), 0)
+          << "channel " << c << (inPlace ? " in place" : "");
+  }
+}
+
+TEST_F(Lv2PluginTest, HostChangesGoOutInThatRunOneMillisecondApartInTheControlsOwnUnits) {
+  const int drive = instance.ControlNamed("Drive");
+  const int filterMode = instance.ControlNamed("Filter Mode");
+  const int channel = instance.ControlNamed("MIDI Channel");
+  instance.Input(channel) = 3;
+  instance.Input(drive) = 100;
+  instance.Input(filterMode) = 2;  // HP
+  const std::vector<Lv2MidiEvent> ccs = ControlChanges(instance.Run(kBlock));
+  ASSERT_EQ(ccs.size(), 2u);
+  EXPECT_EQ(ccs[0].bytes, (std::vector<std::uint8_t>{0xB2, 29, 85})) << "Filter Mode HP (the unit's 85) on channel 3";
+  EXPECT_EQ(ccs[1].bytes, (std::vector<std::uint8_t>{0xB2, 14, 100})) << "Drive";
+  ExpectPacedOneMillisecondApart(ccs);
+  EXPECT_EQ(instance.Output(drive), 100.0f);
+  EXPECT_EQ(instance.Output(filterMode), 2.0f);
+  EXPECT_EQ(instance.Output(channel), 3.0f);
+  EXPECT_TRUE(instance.RunBlocks().empty()) << "an unchanged port sends nothing again";
+
+  instance.Input(drive) = 127;
+  instance.Input(channel) = 16;
+  const std::vector<Lv2MidiEvent> top = ControlChanges(instance.Run(kBlock));
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top[0].bytes, (std::vector<std::uint8_t>{0xBF, 14, 127}));
+}
+
+TEST_F(Lv2PluginTest, ManyChangesAtOnceAreAllSentPacedAcrossRuns) {
+  for (int k = 0; k < instance.ControlCount(); ++k) {
+    const SeamParameterInfo info = instance.Table().ParameterInfo(instance.IdOfControl(k));
+    if (info.ccNumber >= 0) instance.Input(k) = static_cast<float>(info.maximum);
+  }
+  const std::vector<Lv2MidiEvent> ccs = ControlChanges(instance.RunBlocks(200, 64));
+  int expected = 0;
+  for (int k = 0; k < instance.ControlCount(); ++k)
+    if (instance.Table().ParameterInfo(instance.IdOfControl(k)).ccNumber >= 0) ++expected;
+  EXPECT_EQ(static_cast<int>(ccs.size()), expected);
+  ExpectPacedOneMillisecondApart(ccs);
+}
+
+TEST_F(Lv2PluginTest, IncomingMidiPassesThroughUnchanged) {
+  const std::vector<Lv2MidiEvent> in = {{17, {0x90, 60, 100}}, {200, {0xC1, 5}}, {300, {0x80, 60, 0}}};
+  EXPECT_EQ(instance.Run(kBlock, in), in);
+}
+
+TEST_F(Lv2PluginTest, AStateGoesOutWholeInTableOrderAndTheHostsStalePortsAreNotSentOverIt) {
+  const int drive = instance.ControlNamed("Drive");
+  instance.Input(drive) = 90;
+  instance.RunBlocks();
+  Lv2StateStore store;
+  ASSERT_EQ(instance.Save(store), LV2_STATE_SUCCESS);
+  ASSERT_EQ(store.properties.size(), 1u);
+  const Lv2StateStore::Property& chunk = store.properties.begin()->second;
+  EXPECT_EQ(chunk.type, instance.Map().Map(LV2_ATOM__Chunk));
+  EXPECT_TRUE(chunk.flags & LV2_STATE_IS_PORTABLE);
+
+  Lv2TestInstance restored;  // its ports still show the defaults, as a host's may
+  ASSERT_TRUE(restored.Valid());
+  // The store's key was mapped by the first instance's host: map it here the same way.
+  Lv2StateStore remapped;
+  remapped.properties[restored.Map().Map(Lv2Identity::kStateChunkUri)] =
+      Lv2StateStore::Property{chunk.bytes, restored.Map().Map(LV2_ATOM__Chunk), chunk.flags};
+  ASSERT_EQ(restored.Restore(remapped), LV2_STATE_SUCCESS);
+  restored.Activate();
+  const std::vector<Lv2MidiEvent> ccs = ControlChanges(restored.RunBlocks());
+  std::vector<int> sentNumbers, tableNumbers;
+  for (const Lv2MidiEvent& cc : ccs) sentNumbers.push_back(cc.bytes[1]);
+  for (int k = 0; k < restored.ControlCount(); ++k) {
+    const int number = restored.Table().ParameterInfo(restored.IdOfControl(k)).ccNumber;
+    if (number >= 0) tableNumbers.push_back(number);
+  }
+  EXPECT_EQ(sentNumbers, tableNumbers) << "the whole state, once, in table order";
+  ExpectPacedOneMillisecondApart(ccs);
+  for (const Lv2MidiEvent& cc : ccs)
+    if (cc.bytes[1] == 14) {
+      EXPECT_EQ(cc.bytes[2], 90);
+    }
+  EXPECT_EQ(restored.Output(drive), 90.0f);
+  EXPECT_TRUE(restored.RunBlocks().empty()) << "the default still on the input port is not a change";
+}
+
+TEST_F(Lv2PluginTest, AMissingMistypedDamagedOrForeignStateIsRefusedAndChangesNothing) {
+  const int drive = instance.ControlNamed("Drive");
+  instance.Input(drive) = 40;
+  instance.RunBlocks();
+  Lv2StateStore good;
+  ASSERT_EQ(instance.Save(good), LV2_STATE_SUCCESS);
+  const LV2_URID key = instance.Map().Map(Lv2Identity::kStateChunkUri);
+  const LV2_URID chunkType = instance.Map().Map(LV2_ATOM__Chunk);
+  std::vector<std::uint8_t> damaged = good.properties[key].bytes;
+  damaged.resize(damaged.size() / 2);
+  std::vector<std::uint8_t> foreign = good.properties[key].bytes;
+  for (std::size_t i = 0; i < 8 && i < foreign.size(); ++i) foreign[i] ^= 0x5A;
+
+  struct Case {
+    const char* what;
+    Lv2StateStore store;
+    LV2_State_Status status;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"missing", Lv2StateStore{}, LV2_STATE_ERR_NO_PROPERTY});
+  Lv2StateStore mistyped;
+  mistyped.properties[key] = {good.properties[key].bytes, instance.Map().Map(LV2_ATOM__String), 0};
+  cases.push_back({"mistyped", mistyped, LV2_STATE_ERR_BAD_TYPE});
+  Lv2StateStore cut;
+  cut.properties[key] = {damaged, chunkType, 0};
+  cases.push_back({"damaged", cut, LV2_STATE_ERR_UNKNOWN});
+  Lv2StateStore other;
+  other.properties[key] = {foreign, chunkType, 0};
+  cases.push_back({"foreign", other, LV2_STATE_ERR_UNKNOWN});
+  Lv2StateStore tiny;
+  tiny.properties[key] = {{0x43}, chunkType, 0};
+  cases.push_back({"one byte", tiny, LV2_STATE_ERR_UNKNOWN});
+
+  for (Case& c : cases) {
+    EXPECT_EQ(instance.Restore(c.store), c.status) << c.what;
+    EXPECT_TRUE(instance.RunBlocks().empty()) << c.what << ": nothing is sent";
+    EXPECT_EQ(instance.Output(drive), 40.0f) << c.what << ": nothing changes";
+  }
+  Lv2StateStore after;
+  ASSERT_EQ(instance.Save(after), LV2_STATE_SUCCESS);
+  EXPECT_EQ(after.properties[key].bytes, good.properties[key].bytes);
+}
+
+TEST_F(Lv2PluginTest, WhatChangesWhileDeactivatedGoesOutInTheFirstRunAfter) {
+  const int drive = instance.ControlNamed("Drive");
+  instance.Deactivate();
+  instance.Input(drive) = 77;
+  instance.Activate();
+  const std::vector<Lv2MidiEvent> ccs = ControlChanges(instance.Run(kBlock));
+  ASSERT_EQ(ccs.size(), 1u);
+  EXPECT_EQ(ccs[0].bytes, (std::vector<std::uint8_t>{0xB0, 14, 77}));
+
+  // A state restored while deactivated is owed whole.
+  Lv2StateStore store;
+  ASSERT_EQ(instance.Save(store), LV2_STATE_SUCCESS);
+  instance.Deactivate();
+  ASSERT_EQ(instance.Restore(store), LV2_STATE_SUCCESS);
+  EXPECT_TRUE(ControlChanges(instance.Run(kBlock)).empty()) << "a run while deactivated sends nothing";
+  instance.Activate();
+  EXPECT_FALSE(ControlChanges(instance.RunBlocks()).empty());
+}
+
+TEST(Lv2Host, RunBeforeActivatePassesAudioAndSendsNothing) {
+  Lv2TestInstance host;
+  ASSERT_TRUE(host.Valid());
+  host.Input(host.ControlNamed("Drive")) = 50;
+  for (std::uint32_t i = 0; i < kBlock; ++i) host.Audio(0)[i] = static_cast<float>(i);
+  EXPECT_TRUE(host.Run(kBlock).empty());
+  EXPECT_EQ(host.Audio(2)[100], 100.0f);
+  host.Activate();
+  EXPECT_EQ(ControlChanges(host.Run(kBlock)).size(), 1u) << "the change is still owed";
+}
+
+TEST(Lv2Host, OddPortIndexesAndUnconnectedPortsAreSurvived) {
+  UridMap map;
+  const LV2_Feature* features[] = {map.Feature(), nullptr};
+  const LV2_Descriptor* plugin = Lv2Module::Get().Plugin();
+  LV2_Handle handle = plugin->instantiate(plugin, 44100.0, QMC_LV2_BUNDLE_DIR, features);
+  ASSERT_NE(handle, nullptr);
+  float value = 1.0f;
+  plugin->connect_port(handle, 100000, &value);
+  plugin->activate(handle);
+  plugin->run(handle, 256);  // nothing connected at all
+  plugin->run(handle, 0);
+  plugin->deactivate(handle);
+  plugin->cleanup(handle);
+}
+
+// Follow the Unit is a user setting kept in the settings folder; a scratch one turns it on.
+class Lv2FollowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    if (previous) previous_ = previous;
+    hadPrevious_ = previous != nullptr;
+    const std::string folder = data_.Path() + "/" + ProductIdentity::kMakerName;
+    const std::string product = folder + "/" + ProductIdentity::kEffectName;
+    std::filesystem::create_directories(product);
+    WriteBytes(product + "/MidiOutput.ini", "[midi]\noutput=host\nfollow=1\n");
+    setenv("XDG_DATA_HOME", data_.Path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadPrevious_) setenv("XDG_DATA_HOME", previous_.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+  }
+  TempFolder data_;
+  std::string previous_;
+  bool hadPrevious_ = false;
+};
+
+TEST_F(Lv2FollowTest, AFollowedUnitMoveShowsOnTheOutputPortAndTheStaleInputPortSendsNothingBack) {
+  Lv2TestInstance host;
+  ASSERT_TRUE(host.Valid());
+  host.Activate();
+  host.RunBlocks();
+  const int drive = host.ControlNamed("Drive");
+  const std::vector<Lv2MidiEvent> in = {{5, {0xB0, 14, 70}}};
+  EXPECT_EQ(host.Run(kBlock, in), in) << "only the passed-through message leaves";
+  EXPECT_EQ(host.Output(drive), 70.0f);
+  EXPECT_EQ(host.Input(drive), 0.0f);
+  EXPECT_TRUE(host.RunBlocks().empty());
+  Lv2StateStore store;
+  ASSERT_EQ(host.Save(store), LV2_STATE_SUCCESS);
+  EXPECT_EQ(host.Output(drive), 70.0f);
+}
+}  // namespace
