@@ -53,15 +53,16 @@ Lv2Plugin* Lv2Plugin::Create(double sampleRate, const LV2_Feature* const* featur
   plugin->seam_->Prepare(sampleRate, MaxBlockLength(uris, features));
   plugin->layout_.reset(new Lv2PortLayout(*plugin->seam_));
 
-  const auto count = static_cast<std::size_t>(plugin->layout_->ControlCount());
-  plugin->controlIn_.assign(count, nullptr);
-  plugin->controlOut_.assign(count, nullptr);
-  plugin->lastOut_.assign(count, kNoValue);
-  plugin->lastIn_.resize(count);
-  // A port that first shows something else than the controller's value is a host change (a
-  // preset of port values, say): it goes to the unit in the first run.
-  for (std::size_t k = 0; k < count; ++k) plugin->lastIn_[k] = plugin->PlainValueOfControl(static_cast<int>(k));
-  plugin->paramIn_.resize(count);
+  plugin->controlCount_ = plugin->layout_->ControlCount();
+  for (int k = 0; k < plugin->controlCount_; ++k) {
+    ControlPorts& control = plugin->controls_[k];
+    control.id = plugin->layout_->IdOfControl(k);
+    // A port that first shows something else than the controller's value is a host change
+    // (a preset of port values, say): it goes to the unit in the first run.
+    control.lastInput = plugin->PlainValueOfControl(k);
+    control.lastShown = kNoValue;
+  }
+  plugin->paramIn_.resize(static_cast<std::size_t>(plugin->controlCount_));
   plugin->paramOut_.resize(ControllerSeam::kMaxParamOutPerCall);
   plugin->midiInEvents_.resize(kMaxMidiInPerRun);
   plugin->midiOutEvents_.resize(ControllerSeam::kMaxMidiOutPerCall);
@@ -97,12 +98,13 @@ void Lv2Plugin::ConnectPort(std::uint32_t port, void* data) {
     bool isOutput = false;
     const int k = layout_->ControlOfPort(port, &isOutput);
     if (k < 0) return;
-    const auto slot = static_cast<std::size_t>(k);
+    ControlPorts& control = controls_[k];
     if (isOutput) {
-      controlOut_[slot] = static_cast<float*>(data);
-      lastOut_[slot] = kNoValue;  // new memory: write the value there at the next run
+      control.output = static_cast<float*>(data);
+      control.lastShown = kNoValue;  // new memory: write the value there at the next run
+      outputsStale_.store(true, std::memory_order_release);
     } else {
-      controlIn_[slot] = static_cast<const float*>(data);
+      control.input = static_cast<const float*>(data);
     }
   }
 }
@@ -145,7 +147,9 @@ void Lv2Plugin::Run(std::uint32_t frames) {
   WriteMidiOut(call);
   for (int i = 0; i < call.paramOutCount; ++i)
     if (layout_->ControlOfId(call.paramOut[i].id) >= 0) MarkChanged(call.paramOut[i].id);
-  WriteControlOutputs();
+  // Taken before the values are read: a change told after it is written in the next run.
+  const bool stale = outputsStale_.load(std::memory_order_acquire) && outputsStale_.exchange(false);
+  if (stale || call.paramInCount > 0 || call.paramOutCount > 0) WriteControlOutputs();
 }
 
 void Lv2Plugin::PassAudioOnly(std::uint32_t frames) {
@@ -163,17 +167,18 @@ void Lv2Plugin::PassAudioOnly(std::uint32_t frames) {
 }
 
 int Lv2Plugin::ReadControlInputs() {
-  const bool adopt = adoptInputs_.exchange(false, std::memory_order_acq_rel);
+  // The plain load first: the exchange, a locked instruction, only after a restore.
+  const bool adopt =
+      adoptInputs_.load(std::memory_order_acquire) && adoptInputs_.exchange(false, std::memory_order_acq_rel);
   int count = 0;
-  for (int k = 0; k < layout_->ControlCount(); ++k) {
-    const float* port = controlIn_[static_cast<std::size_t>(k)];
-    if (!port) continue;
-    const float value = *port;
-    float& last = lastIn_[static_cast<std::size_t>(k)];
-    if (std::isnan(value) || value == last) continue;
-    last = value;
+  for (int k = 0; k < controlCount_; ++k) {
+    ControlPorts& control = controls_[k];
+    if (!control.input) continue;
+    const float value = *control.input;
+    if (value == control.lastInput || std::isnan(value)) continue;
+    control.lastInput = value;
     if (adopt) continue;
-    const int id = layout_->IdOfControl(k);
+    const int id = control.id;
     const double normalized = seam_->NormalizedFromPlain(id, value);
     // The host showing what the controller holds (an editor's write-back) is no change.
     if (static_cast<float>(normalized) == static_cast<float>(seam_->Normalized(id))) continue;
@@ -219,14 +224,13 @@ void Lv2Plugin::WriteMidiOut(const SeamProcessCall& call) {
 }
 
 void Lv2Plugin::WriteControlOutputs() {
-  for (int k = 0; k < layout_->ControlCount(); ++k) {
-    float* port = controlOut_[static_cast<std::size_t>(k)];
-    if (!port) continue;
-    const float normalized = static_cast<float>(seam_->Normalized(layout_->IdOfControl(k)));
-    float& last = lastOut_[static_cast<std::size_t>(k)];
-    if (normalized == last) continue;
-    last = normalized;
-    *port = PlainValueOfControl(k);
+  for (int k = 0; k < controlCount_; ++k) {
+    ControlPorts& control = controls_[k];
+    if (!control.output) continue;
+    const float normalized = static_cast<float>(seam_->Normalized(control.id));
+    if (normalized == control.lastShown) continue;
+    control.lastShown = normalized;
+    *control.output = PlainValueOfControl(k);
   }
 }
 
@@ -256,12 +260,14 @@ LV2_State_Status Lv2Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_St
 // ---- What the controller tells its host.
 
 void Lv2Plugin::PerformEdit(int id, double) {
+  outputsStale_.store(true, std::memory_order_release);
   if (layout_ && layout_->ControlOfId(id) >= 0) MarkChanged(id);
 }
 
 void Lv2Plugin::RescanValues() { MarkAllChanged(); }
 
 void Lv2Plugin::MarkAllChanged() {
+  outputsStale_.store(true, std::memory_order_release);
   if (!layout_) return;
   for (int k = 0; k < layout_->ControlCount(); ++k) MarkChanged(layout_->IdOfControl(k));
 }

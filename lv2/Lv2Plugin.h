@@ -96,13 +96,21 @@ class Lv2Plugin final : public ISeamHost {
   float* audio_[4] = {};
   const LV2_Atom_Sequence* midiIn_ = nullptr;
   LV2_Atom_Sequence* midiOut_ = nullptr;
-  std::vector<const float*> controlIn_;
-  std::vector<float*> controlOut_;
-  // [audio thread] Each input port's value at the last run, and each output port's last
-  // normalized value written (NaN: write it again).
-  std::vector<float> lastIn_;
-  std::vector<float> lastOut_;
+  // [audio thread] One control's two ports: the input's value at the last run, and the
+  // normalized value last written to the output (NaN: write it again).
+  struct ControlPorts {
+    int id = 0;
+    const float* input = nullptr;
+    float lastInput = 0.0f;
+    float* output = nullptr;
+    float lastShown = 0.0f;
+  };
+  ControlPorts controls_[ControllerSeam::kParameterCount];
+  int controlCount_ = 0;
   std::atomic<bool> adoptInputs_{false};
+  // Some value may have changed since the output ports were last written: a run changed one,
+  // or the controller did outside a run. Spares a run with no changes the reading of them all.
+  std::atomic<bool> outputsStale_{true};
   // [audio thread] The one block's scratch for the seam.
   std::vector<SeamParamChange> paramIn_;
   std::vector<SeamParamChange> paramOut_;

@@ -137,6 +137,12 @@ std::vector<Lv2MidiEvent> Lv2TestInstance::Run(std::uint32_t frames, const std::
   return out;
 }
 
+void Lv2TestInstance::RunBare(std::uint32_t frames) {
+  auto* output = reinterpret_cast<LV2_Atom_Sequence*>(midiOut_.data());
+  output->atom.size = static_cast<std::uint32_t>(midiOut_.size() * 8 - sizeof(LV2_Atom));
+  Lv2Module::Get().Plugin()->run(handle_, frames);
+}
+
 std::vector<Lv2MidiEvent> Lv2TestInstance::RunBlocks(int blocks, std::uint32_t frames) {
   std::vector<Lv2MidiEvent> all;
   for (int block = 0; block < blocks; ++block) {

@@ -72,7 +72,7 @@ struct Lv2StateStore {
 // One instance with every port connected to a buffer of its own (audio in place on request).
 class Lv2TestInstance {
  public:
-  static constexpr std::uint32_t kMaxFrames = 1024;
+  static constexpr std::uint32_t kMaxFrames = 4096;
   static constexpr double kSampleRate = 48000.0;
 
   explicit Lv2TestInstance(bool inPlace = false);
@@ -92,6 +92,9 @@ class Lv2TestInstance {
   void Deactivate();
   // One run of the given frames with these incoming events; returns the outgoing ones.
   std::vector<Lv2MidiEvent> Run(std::uint32_t frames, const std::vector<Lv2MidiEvent>& in = {});
+  // One run as a host makes it: the output sequence's room set again, the input left as the
+  // last Run wrote it, nothing read back.
+  void RunBare(std::uint32_t frames);
   // Runs this many blocks (enough for a whole state, 1 ms apart, with room after it); every
   // event, frames counted from the first run's start.
   std::vector<Lv2MidiEvent> RunBlocks(int blocks = 40, std::uint32_t frames = 512);
