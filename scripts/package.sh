@@ -3,7 +3,8 @@
 #   QuenMarzelController-<version>-windows-x86.zip     (build-win32: DLL, stand-alone program
 #                                                        QuenMarzelController.exe, qmctl.exe)
 #   QuenMarzelController-<version>-windows-x64.zip     (build-win64: the same, 64-bit)
-#   QuenMarzelController-<version>-linux-x86_64.tar.gz (build: the one-file plug-in, the
+#   QuenMarzelController-<version>-linux-x86_64.tar.gz (build: the one-file plug-in, the LV2
+#                                                        bundle QuenMarzelController.lv2/, the
 #                                                        stand-alone program quenmarzel-controller
 #                                                        and qmctl, with our layer if the programs
 #                                                        need it)
@@ -30,6 +31,9 @@ done
 need() { [[ -f $1 ]] || fail "$1 is missing: $2"; }
 need build/QuenMarzelController.so "build it with the native build (scripts/test.sh)"
 need build/qmctl "build it with the native build (scripts/test.sh)"
+lv2_bundle=QuenMarzelController.lv2
+lv2_files=(manifest.ttl QuenMarzelController.ttl QuenMarzelController.so)
+for file in "${lv2_files[@]}"; do need "build/$lv2_bundle/$file" "build it with the native build (scripts/test.sh)"; done
 need build/quenmarzel-controller "build it with the native build (scripts/test.sh)"
 for dir in build-win32 build-win64; do
   need "$dir/QuenMarzelController.dll" "run scripts/${dir#build-}-test.sh"
@@ -50,6 +54,9 @@ linux_files=(QuenMarzelController.so "${linux_programs[@]}")
 while read -r lib; do
   [[ $lib =~ $linux_system ]] || fail "build/QuenMarzelController.so needs $lib, which is not a system library the notices name"
 done < <(needed build/QuenMarzelController.so)
+while read -r lib; do
+  [[ $lib =~ $linux_system ]] || fail "build/$lv2_bundle/QuenMarzelController.so needs $lib, which is not a system library the notices name"
+done < <(needed "build/$lv2_bundle/QuenMarzelController.so")
 for program in "${linux_programs[@]}"; do
   while read -r lib; do
     if [[ $lib == libqmc_platform.so ]]; then
@@ -73,7 +80,7 @@ mkdir -p "$dist"
 stage_folder() { # folder file...
   local folder="$1"; shift
   mkdir -p "$folder/guide"
-  cp "$@" LICENSE THIRD-PARTY-NOTICES "$folder/"
+  cp -R "$@" LICENSE THIRD-PARTY-NOTICES "$folder/"
   cp docs/user-guide.md "$folder/guide/"
   for picture in "${pictures[@]}"; do cp "docs/$picture" "$folder/guide/"; done
   (cd "$folder" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort |
@@ -99,7 +106,12 @@ mkdir -p "$work/linux-stripped"
 for file in "${linux_files[@]}"; do
   strip --strip-unneeded -o "$work/linux-stripped/$file" "build/$file" || fail "stripping $file"
 done
-stage_folder "$work/$linux" "${linux_files[@]/#/$work/linux-stripped/}"
+# The LV2 bundle goes whole, as a folder, its module stripped like the others.
+mkdir -p "$work/linux-stripped/$lv2_bundle"
+cp "build/$lv2_bundle/manifest.ttl" "build/$lv2_bundle/QuenMarzelController.ttl" "$work/linux-stripped/$lv2_bundle/"
+strip --strip-unneeded -o "$work/linux-stripped/$lv2_bundle/QuenMarzelController.so" \
+  "build/$lv2_bundle/QuenMarzelController.so" || fail "stripping the LV2 module"
+stage_folder "$work/$linux" "${linux_files[@]/#/$work/linux-stripped/}" "$work/linux-stripped/$lv2_bundle"
 (cd "$work" && tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$stamp" \
    -cf - "$linux" | gzip -n -9 >"$dist/$linux.tar.gz")
 
