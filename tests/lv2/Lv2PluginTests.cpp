@@ -36,12 +36,30 @@ void ExpectPacedOneMillisecondApart(const std::vector<Lv2MidiEvent>& ccs) {
     EXPECT_GE(ccs[i].frame - ccs[i - 1].frame, kFramesPerMs) << "CC " << i << " follows too closely";
 }
 
+// The CC numbers of the table's controls, in table order.
+std::vector<int> TableCcNumbers(const Lv2TestInstance& instance) {
+  std::vector<int> numbers;
+  for (int k = 0; k < instance.ControlCount(); ++k) {
+    const int number = instance.Table().ParameterInfo(instance.IdOfControl(k)).ccNumber;
+    if (number >= 0) numbers.push_back(number);
+  }
+  return numbers;
+}
+
 class Lv2PluginTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(instance.Valid());
     instance.Activate();
     instance.RunBlocks();  // whatever the controller sends on start
+  }
+  // The state after the host set Drive to this value and ran.
+  Lv2StateStore SavedWithDrive(float drive) {
+    instance.Input(instance.ControlNamed("Drive")) = drive;
+    instance.RunBlocks();
+    Lv2StateStore store;
+    EXPECT_EQ(instance.Save(store), LV2_STATE_SUCCESS);
+    return store;
   }
   Lv2TestInstance instance;
 };
@@ -121,10 +139,7 @@ TEST_F(Lv2PluginTest, ManyChangesAtOnceAreAllSentPacedAcrossRuns) {
     if (info.ccNumber >= 0) instance.Input(k) = static_cast<float>(info.maximum);
   }
   const std::vector<Lv2MidiEvent> ccs = ControlChanges(instance.RunBlocks(200, 64));
-  int expected = 0;
-  for (int k = 0; k < instance.ControlCount(); ++k)
-    if (instance.Table().ParameterInfo(instance.IdOfControl(k)).ccNumber >= 0) ++expected;
-  EXPECT_EQ(static_cast<int>(ccs.size()), expected);
+  EXPECT_EQ(ccs.size(), TableCcNumbers(instance).size());
   ExpectPacedOneMillisecondApart(ccs);
 }
 
@@ -135,10 +150,7 @@ TEST_F(Lv2PluginTest, IncomingMidiPassesThroughUnchanged) {
 
 TEST_F(Lv2PluginTest, AStateGoesOutWholeInTableOrderAndTheHostsStalePortsAreNotSentOverIt) {
   const int drive = instance.ControlNamed("Drive");
-  instance.Input(drive) = 90;
-  instance.RunBlocks();
-  Lv2StateStore store;
-  ASSERT_EQ(instance.Save(store), LV2_STATE_SUCCESS);
+  Lv2StateStore store = SavedWithDrive(90);
   ASSERT_EQ(store.properties.size(), 1u);
   const Lv2StateStore::Property& chunk = store.properties.begin()->second;
   EXPECT_EQ(chunk.type, instance.Map().Map(LV2_ATOM__Chunk));
@@ -153,13 +165,9 @@ TEST_F(Lv2PluginTest, AStateGoesOutWholeInTableOrderAndTheHostsStalePortsAreNotS
   ASSERT_EQ(restored.Restore(remapped), LV2_STATE_SUCCESS);
   restored.Activate();
   const std::vector<Lv2MidiEvent> ccs = ControlChanges(restored.RunBlocks());
-  std::vector<int> sentNumbers, tableNumbers;
+  std::vector<int> sentNumbers;
   for (const Lv2MidiEvent& cc : ccs) sentNumbers.push_back(cc.bytes[1]);
-  for (int k = 0; k < restored.ControlCount(); ++k) {
-    const int number = restored.Table().ParameterInfo(restored.IdOfControl(k)).ccNumber;
-    if (number >= 0) tableNumbers.push_back(number);
-  }
-  EXPECT_EQ(sentNumbers, tableNumbers) << "the whole state, once, in table order";
+  EXPECT_EQ(sentNumbers, TableCcNumbers(restored)) << "the whole state, once, in table order";
   ExpectPacedOneMillisecondApart(ccs);
   for (const Lv2MidiEvent& cc : ccs)
     if (cc.bytes[1] == 14) {
@@ -171,10 +179,7 @@ TEST_F(Lv2PluginTest, AStateGoesOutWholeInTableOrderAndTheHostsStalePortsAreNotS
 
 TEST_F(Lv2PluginTest, AMissingMistypedDamagedOrForeignStateIsRefusedAndChangesNothing) {
   const int drive = instance.ControlNamed("Drive");
-  instance.Input(drive) = 40;
-  instance.RunBlocks();
-  Lv2StateStore good;
-  ASSERT_EQ(instance.Save(good), LV2_STATE_SUCCESS);
+  Lv2StateStore good = SavedWithDrive(40);
   const LV2_URID key = instance.Map().Map(Lv2Identity::kStateChunkUri);
   const LV2_URID chunkType = instance.Map().Map(LV2_ATOM__Chunk);
   std::vector<std::uint8_t> damaged = good.properties[key].bytes;
