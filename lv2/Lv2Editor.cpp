@@ -41,11 +41,15 @@ Lv2Editor* Lv2Editor::Create(const char* pluginUri, LV2UI_Write_Function write, 
   if (!parent || !parent->data || !instance || !instance->data || !widget) return nullptr;
   const LV2_Feature* resize = Feature(features, LV2_UI__resize);
   auto& plugin = *static_cast<Lv2Plugin*>(instance->data);
+  // One editor per instance: a second UI is refused and leaves the first one open.
+  if (plugin.Seam().EditorIsOpen()) return nullptr;
   auto* editor = new (std::nothrow)
       Lv2Editor(plugin, write, controller, resize ? static_cast<const LV2UI_Resize*>(resize->data) : nullptr);
   if (!editor) return nullptr;
   plugin.SetEditorAttached(true);
   if (!plugin.Seam().OpenEditor(parent->data)) {
+    plugin.SetEditorAttached(false);
+    editor->opened_ = false;
     delete editor;
     return nullptr;
   }
@@ -65,6 +69,7 @@ Lv2Editor::Lv2Editor(Lv2Plugin& plugin, LV2UI_Write_Function write, LV2UI_Contro
     : plugin_(plugin), write_(write), controller_(controller), resize_(resize) {}
 
 Lv2Editor::~Lv2Editor() {
+  if (!opened_) return;
   plugin_.Seam().CloseEditor();
   plugin_.SetEditorAttached(false);
 }

@@ -34,4 +34,5 @@ class Lv2Editor {
   LV2UI_Write_Function write_;
   LV2UI_Controller controller_;
   const LV2UI_Resize* resize_;
+  bool opened_ = true;  // false only while a failed Create takes it down
 };

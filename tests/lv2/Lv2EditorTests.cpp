@@ -132,6 +132,13 @@ TEST_F(Lv2EditorTest, IsRefusedWithoutItsRequiredFeaturesOrForAnotherPlugin) {
   EXPECT_EQ(Open(true, false), nullptr);
   EXPECT_EQ(Open(true, true, "urn:another:plugin"), nullptr);
   EXPECT_TRUE(Children().empty()) << "no window was left behind";
+
+  LV2UI_Handle first = Open(true, true);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Open(true, true), nullptr) << "one editor per instance";
+  EXPECT_EQ(Children().size(), 1u) << "the first editor stays open";
+  EXPECT_EQ(Idle(first), 0);
+  Close(first);
 }
 
 TEST_F(Lv2EditorTest, OpensInTheHostsWindowHandsTheHostEveryValueAndClosesAgain) {
