@@ -27,6 +27,12 @@ const void* FeatureData(const LV2_Feature* const* features, const char* uri) {
   return nullptr;
 }
 
+std::uint32_t BitsOf(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
 // One MIDI event as the sequence carries it.
 struct MidiAtomEvent {
   LV2_Atom_Event event;
@@ -59,7 +65,7 @@ Lv2Plugin* Lv2Plugin::Create(double sampleRate, const LV2_Feature* const* featur
     control.id = plugin->layout_->IdOfControl(k);
     // A port that first shows something else than the controller's value is a host change
     // (a preset of port values, say): it goes to the unit in the first run.
-    control.lastInput = plugin->PlainValueOfControl(k);
+    control.lastInput = BitsOf(plugin->PlainValueOfControl(k));
     control.lastShown = kNoValue;
   }
   plugin->paramIn_.resize(static_cast<std::size_t>(plugin->controlCount_));
@@ -174,9 +180,12 @@ int Lv2Plugin::ReadControlInputs() {
   for (int k = 0; k < controlCount_; ++k) {
     ControlPorts& control = controls_[k];
     if (!control.input) continue;
+    // Compared as bits: one integer test per port in the common case of no change.
     const float value = *control.input;
-    if (value == control.lastInput || std::isnan(value)) continue;
-    control.lastInput = value;
+    const std::uint32_t bits = BitsOf(value);
+    if (bits == control.lastInput) continue;
+    control.lastInput = bits;
+    if (std::isnan(value)) continue;
     if (adopt) continue;
     const int id = control.id;
     const double normalized = seam_->NormalizedFromPlain(id, value);

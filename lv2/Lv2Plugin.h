@@ -96,12 +96,12 @@ class Lv2Plugin final : public ISeamHost {
   float* audio_[4] = {};
   const LV2_Atom_Sequence* midiIn_ = nullptr;
   LV2_Atom_Sequence* midiOut_ = nullptr;
-  // [audio thread] One control's two ports: the input's value at the last run, and the
+  // [audio thread] One control's two ports: the input's value at the last run (as bits), and the
   // normalized value last written to the output (NaN: write it again).
   struct ControlPorts {
     int id = 0;
     const float* input = nullptr;
-    float lastInput = 0.0f;
+    std::uint32_t lastInput = 0;  // the value's bits
     float* output = nullptr;
     float lastShown = 0.0f;
   };
