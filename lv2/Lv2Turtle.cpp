@@ -117,7 +117,7 @@ std::string Lv2Turtle::Manifest() {
 std::string Lv2Turtle::Plugin(const ControllerSeam& seam, const Lv2PortLayout& layout) {
   std::ostringstream out;
   out << kPrefixes;
-  out << Uri(Lv2Identity::kPluginUri) << "\n    a lv2:Plugin, lv2:UtilityPlugin ;\n"
+  out << Uri(Lv2Identity::kPluginUri) << "\n    a lv2:Plugin, lv2:UtilityPlugin, doap:Project ;\n"
       << "    doap:name " << Quoted(ControllerSeam::Name()) << " ;\n"
       << "    doap:maintainer [ foaf:name " << Quoted(ControllerSeam::Vendor()) << " ] ;\n"
       << "    doap:license <http://opensource.org/licenses/mit> ;\n"

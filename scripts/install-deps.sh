@@ -8,7 +8,7 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
           fontconfig fonts-dejavu-core python3 python3-mido clang libclang-rt-14-dev
           libx11-dev libxext-dev libxtst-dev libasound2-dev xvfb xauth
           libdbus-1-dev dbus-daemon zip unzip nsis file
-          lv2-dev lilv-utils serdi  # the LV2 headers, and the tools the bundle checks run
+          lv2-dev lilv-utils serdi sordi  # the LV2 headers, and the tools the bundle checks run
           ardour)  # the real DAW of the Ardour tests (its VST2 scanner and Lua session tool)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,4 +1,5 @@
-// Guards the bundle as LV2's own tools read it: every Turtle file parses (serdi), lv2ls lists
+// Guards the bundle as LV2's own tools read it: every Turtle file parses (serdi) and keeps to
+// the LV2 specification's vocabulary (lv2_validate), lv2ls lists
 // the plug-in, and lv2info shows each control with the range, default, kind and scale points
 // the seam's table gives it, beside its "current" output port.
 #include <gtest/gtest.h>
@@ -102,6 +103,14 @@ TEST(Lv2Bundle, EveryTurtleFileParses) {
     EXPECT_EQ(out.status, 0) << name;
     EXPECT_GT(out.text.size(), 0u) << name;
   }
+}
+
+TEST(Lv2Bundle, TheTurtleKeepsToTheLv2Specification) {
+  const std::string bundle = QMC_LV2_BUNDLE_DIR;
+  // lv2_validate prints its findings on stderr and counts them on its last line.
+  const Output out = RunTool("lv2_validate '" + bundle + "/" + Lv2Identity::kManifestName + "' '" + bundle + "/" +
+                             Lv2Identity::kTurtleName + "' 2>&1 | tail -n 20");
+  EXPECT_NE(out.text.find("Found 0 errors"), std::string::npos) << out.text;
 }
 
 TEST(Lv2Bundle, Lv2lsListsThePlugin) {
