@@ -143,6 +143,30 @@ TEST_F(Lv2PluginTest, ManyChangesAtOnceAreAllSentPacedAcrossRuns) {
   ExpectPacedOneMillisecondApart(ccs);
 }
 
+TEST_F(Lv2PluginTest, EveryBlockSizeGetsItsChangeWithinAMillisecondAndEveryEventInsideTheBlock) {
+  const int drive = instance.ControlNamed("Drive");
+  float value = 1;
+  for (std::uint32_t frames : {1u, 3u, 17u, 255u, 511u, 513u, 4096u}) {
+    SCOPED_TRACE(frames);
+    instance.Input(drive) = value++;
+    // A host's event time past the block or before it lands on the block's nearest frame.
+    const std::vector<Lv2MidiEvent> in = {{-5, {0x90, 60, 1}}, {100000, {0x80, 60, 0}}};
+    std::vector<Lv2MidiEvent> out = instance.Run(frames, in);
+    EXPECT_EQ(out.size() - ControlChanges(out).size(), 2u) << "both passed through in their block";
+    // The CC keeps 1 ms from the one before it, counted in the frames run since.
+    std::size_t ccs = ControlChanges(out).size();
+    for (std::uint32_t run = frames; run <= kFramesPerMs + frames; run += frames) {
+      for (const Lv2MidiEvent& event : out) {
+        EXPECT_GE(event.frame, 0);
+        EXPECT_LT(event.frame, static_cast<std::int64_t>(frames));
+      }
+      out = instance.Run(frames);
+      ccs += ControlChanges(out).size();
+    }
+    EXPECT_EQ(ccs, 1u);
+  }
+}
+
 TEST_F(Lv2PluginTest, IncomingMidiPassesThroughUnchanged) {
   const std::vector<Lv2MidiEvent> in = {{17, {0x90, 60, 100}}, {200, {0xC1, 5}}, {300, {0x80, 60, 0}}};
   EXPECT_EQ(instance.Run(kBlock, in), in);
