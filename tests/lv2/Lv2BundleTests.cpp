@@ -105,6 +105,16 @@ TEST(Lv2Bundle, EveryTurtleFileParses) {
   }
 }
 
+TEST(Lv2Bundle, TheMidiOutputAsksForRoomForEverythingOneRunSends) {
+  const Output out = RunTool("serdi -i turtle -o ntriples '" + std::string(QMC_LV2_BUNDLE_DIR) + "/" +
+                             Lv2Identity::kTurtleName + "'");
+  ASSERT_EQ(out.status, 0);
+  const std::string size = "<http://lv2plug.in/ns/ext/resize-port#minimumSize> \"" +
+                           std::to_string(Lv2PortLayout::kMidiOutBytes) + "\"";
+  EXPECT_NE(out.text.find(size), std::string::npos) << "rsz:minimumSize " << Lv2PortLayout::kMidiOutBytes;
+  EXPECT_EQ(Lv2PortLayout::kMidiOutBytes, 12304u);
+}
+
 TEST(Lv2Bundle, TheTurtleKeepsToTheLv2Specification) {
   const std::string bundle = QMC_LV2_BUNDLE_DIR;
   // lv2_validate prints its findings on stderr and counts them on its last line.
