@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "lv2/Lv2Identity.h"
@@ -66,7 +67,16 @@ Lv2Editor* Lv2Editor::Create(const char* pluginUri, LV2UI_Write_Function write, 
 
 Lv2Editor::Lv2Editor(Lv2Plugin& plugin, LV2UI_Write_Function write, LV2UI_Controller controller,
                      const LV2UI_Resize* resize)
-    : plugin_(plugin), write_(write), controller_(controller), resize_(resize) {}
+    : plugin_(plugin), write_(write), controller_(controller), resize_(resize) {
+  for (float& shown : hostShows_) shown = std::numeric_limits<float>::quiet_NaN();
+}
+
+void Lv2Editor::PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_t protocol, const void* buffer) {
+  bool isOutput = false;
+  const int k = plugin_.Ports().ControlOfPort(port, &isOutput);
+  if (k < 0 || isOutput || protocol != 0 || size != sizeof(float) || !buffer) return;
+  std::memcpy(&hostShows_[k], buffer, sizeof(float));
+}
 
 Lv2Editor::~Lv2Editor() {
   if (!opened_) return;
@@ -89,6 +99,8 @@ void Lv2Editor::WriteChangedValues() {
   for (int k = 0; k < ports.ControlCount(); ++k) {
     if (!(changed >> ports.IdOfControl(k) & 1)) continue;
     const float value = plugin_.PlainValueOfControl(k);
+    if (value == hostShows_[k]) continue;  // a write would only look like the user's change
+    hostShows_[k] = value;
     write_(controller_, ports.InputPortOfControl(k), sizeof value, 0, &value);
   }
 }

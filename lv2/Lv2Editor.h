@@ -4,12 +4,17 @@
 // editor, so every drag, menu item and file goes to the very controller that runs, with no
 // second copy of the state to keep in step through ports. What the host must hear of travels
 // on the host's UI thread, in Idle: values the controller changed itself are written to their
-// input control ports (LV2's way for a UI to move a host control), and a size the corner grip
-// asked for goes to ui:resize. The editor paints and reads input on its own thread, as in VST2,
+// input control ports (LV2's way for a UI to move a host control) unless the host already shows
+// them (its port notices say what it shows), and a size the corner grip asked for goes to
+// ui:resize. The editor paints and reads input on its own thread, as in VST2,
 // so Idle does no more than take two atomic words.
 #pragma once
 
 #include <lv2/ui/ui.h>
+
+#include <cstdint>
+
+#include "seam/ControllerSeam.h"
 
 class Lv2Plugin;
 
@@ -25,6 +30,8 @@ class Lv2Editor {
 
   // [host UI thread] 0 while the editor is open.
   int Idle();
+  // [host UI thread] The host's notice of what a port shows now.
+  void PortEvent(std::uint32_t port, std::uint32_t size, std::uint32_t protocol, const void* buffer);
 
  private:
   Lv2Editor(Lv2Plugin& plugin, LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Resize* resize);
@@ -35,4 +42,6 @@ class Lv2Editor {
   LV2UI_Controller controller_;
   const LV2UI_Resize* resize_;
   bool opened_ = true;  // false only while a failed Create takes it down
+  // What the host shows on each control's input port, by control; NaN while not known.
+  float hostShows_[ControllerSeam::kParameterCount];
 };

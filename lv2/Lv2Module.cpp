@@ -65,8 +65,11 @@ LV2UI_Handle InstantiateEditor(const LV2UI_Descriptor*, const char* pluginUri, c
   return Lv2Editor::Create(pluginUri, write, controller, widget, features);
 }
 void CleanupEditor(LV2UI_Handle handle) { delete EditorOf(handle); }
-// The editor reads the controller's values itself; the host's port notices add nothing.
-void PortEvent(LV2UI_Handle, uint32_t, uint32_t, uint32_t, const void*) {}
+// The editor reads the controller's values itself; the host's port notices only say what the
+// host shows, so that the editor writes back only what differs.
+void PortEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer) {
+  if (handle) EditorOf(handle)->PortEvent(port, size, protocol, buffer);
+}
 int IdleEditor(LV2UI_Handle handle) { return handle ? EditorOf(handle)->Idle() : 1; }
 const LV2UI_Idle_Interface kIdleInterface = {&IdleEditor};
 const void* EditorExtensionData(const char* uri) {

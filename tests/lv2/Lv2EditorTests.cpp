@@ -164,18 +164,26 @@ TEST_F(Lv2EditorTest, OpensInTheHostsWindowHandsTheHostEveryValueAndClosesAgain)
   EXPECT_EQ(Idle(editor), 0);
   EXPECT_TRUE(written_.empty()) << "nothing changed, nothing written";
 
-  // A state restored while the editor is open reaches the host's controls on the next idle.
-  Lv2StateStore store;
-  ASSERT_EQ(plugin_->Save(store), LV2_STATE_SUCCESS);
-  ASSERT_EQ(plugin_->Restore(store), LV2_STATE_SUCCESS);
+  // A state restored while the editor is open reaches the host's controls on the next idle:
+  // only the value the host does not show already (its port notices say what it shows).
+  Lv2StateStore saved;
+  ASSERT_EQ(plugin_->Save(saved), LV2_STATE_SUCCESS);  // Drive 55
+  plugin_->Input(drive) = 80;
+  plugin_->RunBlocks();
+  const LV2UI_Descriptor* descriptor = Lv2Module::Get().Editor();
+  const float shown = 80.0f;
+  descriptor->port_event(editor, plugin_->Layout().InputPortOfControl(drive), sizeof shown, 0, &shown);
+  descriptor->port_event(editor, 100000, sizeof shown, 0, &shown);  // no such port: ignored
   EXPECT_EQ(Idle(editor), 0);
-  EXPECT_EQ(written_.size(), static_cast<std::size_t>(plugin_->ControlCount()));
+  written_.clear();
+  ASSERT_EQ(plugin_->Restore(saved), LV2_STATE_SUCCESS);
+  EXPECT_EQ(Idle(editor), 0);
+  ASSERT_EQ(written_.size(), 1u) << "the host shows every other value already";
+  EXPECT_EQ(written_[0].port, plugin_->Layout().InputPortOfControl(drive));
+  EXPECT_EQ(written_[0].value, 55.0f);
   // Written back to the input port, the value the controller holds sends nothing more.
   plugin_->RunBlocks();
-  for (const Written& w : written_) {
-    bool isOutput = false;
-    plugin_->Input(plugin_->Layout().ControlOfPort(w.port, &isOutput)) = w.value;
-  }
+  plugin_->Input(drive) = written_[0].value;
   EXPECT_TRUE(plugin_->RunBlocks().empty());
 
   Close(editor);
