@@ -288,6 +288,7 @@ bool Lv2Plugin::ResizeView(int width, int height) {
 }
 
 bool Lv2Plugin::TakeResizeRequest(int* width, int* height) {
+  if (resizeRequest_.load(std::memory_order_acquire) == 0) return false;
   const std::uint64_t request = resizeRequest_.exchange(0);
   if (request == 0) return false;
   *width = static_cast<int>(request >> 32);

@@ -53,7 +53,10 @@ class Lv2Plugin final : public ISeamHost {
   const Lv2PortLayout& Ports() const { return *layout_; }
   void SetEditorAttached(bool attached) { editorAttached_.store(attached); }
   // The ids whose value the controller changed itself since the last call, one bit each.
-  std::uint64_t TakeChangedIds() { return changedIds_.exchange(0); }
+  // Both Take calls only read when nothing waits: an idle with nothing to do costs two loads.
+  std::uint64_t TakeChangedIds() {
+    return changedIds_.load(std::memory_order_acquire) == 0 ? 0 : changedIds_.exchange(0);
+  }
   void MarkAllChanged();
   // The editor size asked for since the last call; false when none.
   bool TakeResizeRequest(int* width, int* height);
