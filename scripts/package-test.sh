@@ -84,13 +84,19 @@ if making linux; then
 linux_extra=()
 readelf -d build/qmctl build/quenmarzel-controller | grep -q 'NEEDED.*\[libqmc_platform\.so\]' &&
   linux_extra=(libqmc_platform.so)
+lv2_bundle_files=(QuenMarzelController.lv2/manifest.ttl QuenMarzelController.lv2/QuenMarzelController.ttl
+                  QuenMarzelController.lv2/QuenMarzelController.so)
 check_package "dist/$name-linux-x86_64.tar.gz" QuenMarzelController.so qmctl quenmarzel-controller \
-  quenmarzel-controller.desktop "${linux_extra[@]}" "$(vst3_module x86_64-linux so)"
+  quenmarzel-controller.desktop "${lv2_bundle_files[@]}" "${linux_extra[@]}" "$(vst3_module x86_64-linux so)"
 linux="$work/$name-linux-x86_64/$name-linux-x86_64"
 expect_kind "$linux/QuenMarzelController.so" "^ELF 64-bit LSB shared object, x86-64"
 expect_kind "$linux/$(vst3_module x86_64-linux so)" "^ELF 64-bit LSB shared object, x86-64"
 expect_kind "$linux/qmctl" "^ELF 64-bit LSB pie executable, x86-64"
 expect_kind "$linux/quenmarzel-controller" "^ELF 64-bit LSB pie executable, x86-64"
+expect_kind "$linux/QuenMarzelController.lv2/QuenMarzelController.so" "^ELF 64-bit LSB shared object, x86-64"
+# The unpacked folder is an LV2 path: LV2's own tools find the plug-in in the bundle there.
+[[ $(LV2_PATH="$linux" lv2ls 2>/dev/null) == "urn:plumvane:quenmarzelcontroller" ]] ||
+  fail "lv2ls does not find the packaged LV2 bundle"
 [[ -x $linux/qmctl && -x $linux/quenmarzel-controller ]] || fail "the packaged programs are not executable"
 # The packaged program starts from its own folder: it lists the ports and ends.
 "$linux/quenmarzel-controller" --list-ports >"$work/ports.out" || fail "the packaged stand-alone program does not start"

@@ -6,7 +6,9 @@
 #                                                        program QuenMarzelController.exe, qmctl.exe)
 #   QuenMarzelController-<version>-windows-x64.zip     (build-win64: the same, 64-bit)
 #   QuenMarzelController-<version>-linux-x86_64.tar.gz (build: the one-file plug-in, its VST3
-#                                                        bundle, the stand-alone program quenmarzel-controller
+#                                                        bundle, the LV2 bundle
+#                                                        QuenMarzelController.lv2/, the
+#                                                        stand-alone program quenmarzel-controller
 #                                                        with its desktop entry, and qmctl, with our
 #                                                        layer if the programs need it)
 #   QuenMarzelController-<version>-setup.exe           (the Windows installer, both DLLs and VST3
@@ -46,8 +48,10 @@ done
 need() { [[ -f $1 ]] || fail "$1 is missing: $2"; }
 # The VST3 bundles: QuenMarzelController.vst3/Contents/<arch>/ with the one module.
 vst3_module() { echo "QuenMarzelController.vst3/Contents/$1/QuenMarzelController.$2"; }
+lv2_bundle=QuenMarzelController.lv2
 if making linux; then
-  for file in QuenMarzelController.so qmctl quenmarzel-controller "$(vst3_module x86_64-linux so)"; do
+  for file in QuenMarzelController.so qmctl quenmarzel-controller "$(vst3_module x86_64-linux so)" \
+              "$lv2_bundle/manifest.ttl" "$lv2_bundle/QuenMarzelController.ttl" "$lv2_bundle/QuenMarzelController.so"; do
     need "build/$file" "build it with the main command (scripts/run-demo.sh) or the native build (scripts/test.sh)"
   done
 fi
@@ -74,7 +78,7 @@ needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
 linux_programs=(qmctl quenmarzel-controller)
 linux_files=(QuenMarzelController.so "${linux_programs[@]}")
 if making linux; then
-for module in QuenMarzelController.so "$(vst3_module x86_64-linux so)"; do
+for module in QuenMarzelController.so "$(vst3_module x86_64-linux so)" "$lv2_bundle/QuenMarzelController.so"; do
   while read -r lib; do
     [[ $lib =~ $linux_system ]] || fail "build/$module needs $lib, which is not a system library the notices name"
   done < <(needed "build/$module")
@@ -103,7 +107,7 @@ mkdir -p "$dist"
 stage_folder() { # folder file...
   local folder="$1"; shift
   mkdir -p "$folder/guide"
-  cp "$@" LICENSE THIRD-PARTY-NOTICES "$folder/"
+  cp -R "$@" LICENSE THIRD-PARTY-NOTICES "$folder/"
   cp docs/user-guide.md "$folder/guide/"
   for picture in "${pictures[@]}"; do cp "docs/$picture" "$folder/guide/"; done
   (cd "$folder" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort |
@@ -136,7 +140,13 @@ done
 mkdir -p "$work/$linux/$(dirname "$(vst3_module x86_64-linux so)")"
 strip --strip-unneeded -o "$work/$linux/$(vst3_module x86_64-linux so)" "build/$(vst3_module x86_64-linux so)" ||
   fail "stripping the VST3 module"
-stage_folder "$work/$linux" "${linux_files[@]/#/$work/linux-stripped/}" packaging/quenmarzel-controller.desktop
+# The LV2 bundle goes whole, as a folder, its module stripped like the others.
+mkdir -p "$work/linux-stripped/$lv2_bundle"
+cp "build/$lv2_bundle/manifest.ttl" "build/$lv2_bundle/QuenMarzelController.ttl" "$work/linux-stripped/$lv2_bundle/"
+strip --strip-unneeded -o "$work/linux-stripped/$lv2_bundle/QuenMarzelController.so" \
+  "build/$lv2_bundle/QuenMarzelController.so" || fail "stripping the LV2 module"
+stage_folder "$work/$linux" "${linux_files[@]/#/$work/linux-stripped/}" "$work/linux-stripped/$lv2_bundle" \
+  packaging/quenmarzel-controller.desktop
 (cd "$work" && tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$stamp" \
    -cf - "$linux" | gzip -n -9 >"$dist/$linux.tar.gz")
 fi

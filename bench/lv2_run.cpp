@@ -1,0 +1,70 @@
+// An LV2 run of the built bundle's module with nothing changed, side by side with memcpy of
+// the same two channels (the fastest honest copy), in one run and alternating in short rounds.
+// Counter: ratio_to_memcpy = time(run) / time(memcpy); the target is 1.1 or less. The VST2
+// process call of the same controller is timed in the same rounds (vst2_ns, vst2_ratio): what
+// the LV2 binding adds is run_ns - vst2_ns.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "spine_bench_host.h"
+#include "tests/lv2/Lv2TestHost.h"
+
+namespace {
+constexpr int kCallsPerRound = 64;
+
+void BM_Lv2RunWithNoChanges(benchmark::State& state) {
+  const auto frames = static_cast<std::uint32_t>(state.range(0));
+  Lv2TestInstance instance;
+  if (!instance.Valid() || frames > Lv2TestInstance::kMaxFrames) {
+    state.SkipWithError("no instance");
+    return;
+  }
+  instance.Activate();
+  instance.RunBlocks();  // what the controller sends on start has left
+  float* in[2] = {instance.Audio(0), instance.Audio(1)};
+  float* out[2] = {instance.Audio(2), instance.Audio(3)};
+  for (std::uint32_t i = 0; i < frames; ++i) in[0][i] = in[1][i] = 0.25f;
+  AEffect* vst2 = spine_bench::LoadPlugin(static_cast<int>(frames));
+  vst2->dispatcher(vst2, effMainsChanged, 0, 1, nullptr, 0.0f);
+  vst2->dispatcher(vst2, effStartProcess, 0, 0, nullptr, 0.0f);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration runTime{}, memcpyTime{}, vst2Time{};
+  long rounds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kCallsPerRound; ++i) {
+      instance.RunBare(frames);
+      benchmark::ClobberMemory();
+    }
+    const auto t1 = Clock::now();
+    for (int i = 0; i < kCallsPerRound; ++i) {
+      for (int c = 0; c < 2; ++c) std::memcpy(out[c], in[c], sizeof(float) * frames);
+      benchmark::ClobberMemory();
+    }
+    const auto t2 = Clock::now();
+    for (int i = 0; i < kCallsPerRound; ++i) {
+      vst2->processReplacing(vst2, in, out, static_cast<VstInt32>(frames));
+      benchmark::ClobberMemory();
+    }
+    const auto t3 = Clock::now();
+    runTime += t1 - t0;
+    memcpyTime += t2 - t1;
+    vst2Time += t3 - t2;
+    ++rounds;
+  }
+  const auto ns = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::nano>(d).count() / (kCallsPerRound * static_cast<double>(rounds));
+  };
+  state.counters["run_ns"] = ns(runTime);
+  state.counters["memcpy_ns"] = ns(memcpyTime);
+  state.counters["ratio_to_memcpy"] = ns(runTime) / ns(memcpyTime);
+  state.counters["vst2_ns"] = ns(vst2Time);
+  state.counters["vst2_ratio"] = ns(vst2Time) / ns(memcpyTime);
+  spine_bench::ClosePlugin(vst2);
+}
+}  // namespace
+
+BENCHMARK(BM_Lv2RunWithNoChanges)->Arg(128)->Arg(512)->Arg(1024)->Arg(4096)->MinTime(1.0);
+BENCHMARK_MAIN();
