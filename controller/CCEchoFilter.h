@@ -1,10 +1,18 @@
 // Tells the plug-in's own CC messages apart when they come back in (a unit or a MIDI route
-// that echoes its input, or a loop-back cable): per CC number it remembers the last few values
-// sent, and an incoming message with one of them is taken as the echo and forgotten. Without
-// this, a late echo of an older value would move a parameter back while the user drags it.
+// that echoes its input, or a loop-back cable), so that a late echo of an older value does not
+// move a parameter back while the user drags it, and never swallows a real move of the unit.
 //
-// Lock-free and allocation-free: Expect runs wherever messages are queued, TakeEcho on the
-// audio thread.
+// Each message that left is expected back once, on its own channel and CC number, for
+// kWindowMs; then it is forgotten, so a route that never echoes keeps nothing for long. Echoes
+// come back in the order their messages left: an echo also forgets the expectations older than
+// it (their echoes were lost). A message that is no echo is a move of the unit made after
+// everything sent before it had reached the unit, so it forgets every expectation of its channel
+// and number. A message shown to the host outside a process call and sent again inside one is
+// one departure: the second leaves the first expectation in place, allowed to come back twice
+// in case the host took both.
+//
+// Lock-free and allocation-free: Expect runs on the queue's consumer (one at a time), TakeEcho
+// on the thread that follows the unit (one at a time, under the plug-in lock).
 #pragma once
 
 #include <atomic>
@@ -13,43 +21,39 @@
 class CCEchoFilter {
  public:
   static constexpr int kNumbers = 128;
-  static constexpr int kRemembered = 4;  // values per number; older ones are forgotten
+  // Expectations kept per CC number (all channels together); when more are waiting within the
+  // window, the oldest goes. One per 6 ms of the window: an editor drag sends one per 8 ms.
+  static constexpr int kKept = 32;
+  // How long a message that left is expected back: a round trip through a host with 2048-frame
+  // buffers at 44.1 kHz (out, unit, in: about three blocks, 140 ms) with room to spare.
+  static constexpr std::int64_t kWindowMs = 200;
 
-  CCEchoFilter() {
-    for (auto& slot : expected_) slot.store(kEmptySlots, std::memory_order_relaxed);
-  }
+  CCEchoFilter() { Clear(); }
 
-  void Expect(std::uint8_t number, std::uint8_t value) {
-    std::atomic<std::uint32_t>& slot = expected_[number & 0x7f];
-    std::uint32_t old = slot.load(std::memory_order_relaxed);
-    while (!slot.compare_exchange_weak(old, old << 8 | (value & 0x7f), std::memory_order_acq_rel)) {
-    }
-  }
-
-  // True (and forgotten) when the value was expected back for the number.
-  bool TakeEcho(std::uint8_t number, std::uint8_t value) {
-    std::atomic<std::uint32_t>& slot = expected_[number & 0x7f];
-    std::uint32_t old = slot.load(std::memory_order_acquire);
-    for (;;) {
-      int found = -1;
-      // The oldest remembered value first: echoes come back in the order they left.
-      for (int i = kRemembered - 1; i >= 0; --i) {
-        if (((old >> (8 * i)) & 0xff) == (value & 0x7fu)) {
-          found = i;
-          break;
-        }
-      }
-      if (found < 0) return false;
-      const std::uint32_t cleared = old | 0xffu << (8 * found);
-      if (slot.compare_exchange_weak(old, cleared, std::memory_order_acq_rel)) return true;
-    }
-  }
-
-  void Clear() {
-    for (auto& slot : expected_) slot.store(kEmptySlots, std::memory_order_relaxed);
-  }
+  // The message left at nowMs (ms of a monotonic clock). repeat: it was shown before and leaves
+  // again now.
+  void Expect(std::uint8_t status, std::uint8_t number, std::uint8_t value, std::int64_t nowMs, bool repeat);
+  // True (and forgotten) when the message is an expected echo; false for a move of the unit.
+  bool TakeEcho(std::uint8_t status, std::uint8_t number, std::uint8_t value, std::int64_t nowMs);
+  // Expectations of the channel and number that have not run out at nowMs.
+  int Waiting(std::uint8_t status, std::uint8_t number, std::int64_t nowMs) const;
+  void Clear();
 
  private:
-  static constexpr std::uint32_t kEmptySlots = 0xffffffffu;  // 0xff in a byte: nothing remembered
-  std::atomic<std::uint32_t> expected_[kNumbers];
+  // An entry: kUsed | twice << 1 | channel << 2 | value << 6 | order << 16 | time (ms, low
+  // 32 bits) << 32; 0 when free. order numbers departures, so that the oldest is known.
+  static constexpr std::uint64_t kUsed = 1;
+  static constexpr std::uint64_t kTwice = 2;
+
+  static std::uint64_t Pack(int channel, int value, std::uint32_t order, std::int64_t nowMs, bool twice);
+  static bool Matches(std::uint64_t entry, int channel, std::int64_t nowMs);
+  static int ValueOf(std::uint64_t entry) { return static_cast<int>(entry >> 6 & 0x7f); }
+  static std::uint16_t OrderOf(std::uint64_t entry) { return static_cast<std::uint16_t>(entry >> 16); }
+  // a left before b; orders wrap, and no more than kKept are compared at once.
+  static bool Before(std::uint64_t a, std::uint64_t b) { return static_cast<std::int16_t>(OrderOf(a) - OrderOf(b)) < 0; }
+  // Frees the entry if it still holds what was read.
+  static void Forget(std::atomic<std::uint64_t>& slot, std::uint64_t entry);
+
+  std::atomic<std::uint64_t> entries_[kNumbers][kKept];
+  std::atomic<std::uint32_t> nextOrder_{0};
 };

@@ -63,6 +63,10 @@ class QuenMarzelController : public IEffectVST, private CCDepartureListener {
   void QueueControlChange(const IMidiMessage& message) override;
 
   MidiOutputChoice& MidiOutput() { return midiOutput_; }
+  // The clock the echo filter's window runs on: milliseconds, monotonic; null for the system's.
+  using EchoClock = std::int64_t (*)();
+  void SetEchoClock(EchoClock clock) { echoClock_.store(clock, std::memory_order_release); }
+  const CCEchoFilter& Echoes() const { return echoes_; }
   // [editor thread] Brings the main menu's "MIDI Output" submenu and "Follow the Unit" check
   // mark up to date before it opens.
   void OnMainMenuOpening(IBasicMainMenu& menu);
@@ -135,7 +139,13 @@ class QuenMarzelController : public IEffectVST, private CCDepartureListener {
   CCEchoFilter echoes_;
   // [the queue's consumer] Each message as it leaves, noted while following the unit, so that
   // it is known when it comes back.
-  void Departed(std::uint8_t status, std::uint8_t number, std::uint8_t value) override;
+  void Departed(std::uint8_t status, std::uint8_t number, std::uint8_t value, bool repeat) override;
+  // A followed change the host has not been told yet, set aside when the parameter is changed
+  // again (by the host, the editor or a restore) before the host is told: the host knows that
+  // newer value already. [any thread]
+  std::unique_ptr<std::atomic<bool>[]> automationOverridden_;
+  std::atomic<EchoClock> echoClock_{nullptr};
+  std::int64_t EchoNow() const;
   std::atomic<bool> automationPending_{false};
   // The unit's channel (0..15) as incoming messages are filtered by it; kept by
   // OnParameterChanged so that the audio thread needs no lock to read it.

@@ -20,6 +20,13 @@ void QuenMarzelController::PrepareFollowing() {
   followed_.assign(count, 0);
   followedValue_.assign(count, 0.0);
   followedNormalized_.assign(count, 0.0);
+  automationOverridden_ = std::make_unique<std::atomic<bool>[]>(count);
+  for (std::size_t i = 0; i < count; ++i) automationOverridden_[i].store(false, std::memory_order_relaxed);
+}
+
+std::int64_t QuenMarzelController::EchoNow() const {
+  const EchoClock clock = echoClock_.load(std::memory_order_acquire);
+  return clock ? clock() : static_cast<std::int64_t>(GetTickCount64());
 }
 
 void QuenMarzelController::LoadMidiOutputSettings() {
@@ -28,10 +35,10 @@ void QuenMarzelController::LoadMidiOutputSettings() {
   midiOutput_.LoadSettings(GuiScaleFile::SettingsFolder(appData, MakerName(), EffectName()));
 }
 
-void QuenMarzelController::Departed(std::uint8_t /*status*/, std::uint8_t number, std::uint8_t value) {
+void QuenMarzelController::Departed(std::uint8_t status, std::uint8_t number, std::uint8_t value, bool repeat) {
   // Remembered as it leaves, not as it is queued: the queue merges values, and only the ones
   // that left can come back.
-  if (midiOutput_.FollowUnit()) echoes_.Expect(number, value);
+  if (midiOutput_.FollowUnit()) echoes_.Expect(status, number, value, EchoNow(), repeat);
 }
 
 void QuenMarzelController::HandleIncomingMidi(const IMidiMessage& message) {
@@ -80,11 +87,16 @@ void QuenMarzelController::FollowUnitMessage(const IMidiMessage& message) {
   const int number = message.data1 & 0x7f;
   const int index = paramOfCC_[number];
   if (index < 0) return;
-  if (echoes_.TakeEcho(static_cast<std::uint8_t>(number), message.data2)) return;  // our own message came back
+  if (echoes_.TakeEcho(message.status, static_cast<std::uint8_t>(number), message.data2, EchoNow())) return;  // our own
+  // The unit's value is the newest for its CC: what still waits to go to it, or for the plug-in
+  // lock as a host value, is older and must not overwrite it.
+  ccQueue_.Drop(message.status, static_cast<std::uint8_t>(number));
+  ForgetDeferredValue(index);
   IEffectParam* param = GetParam(index);
   const double value = FollowedValue(*HandlerAt(index), message.data2 & 0x7f);
   if (param->Value() == value) return;
   param->SetValue(value);
+  automationOverridden_[static_cast<std::size_t>(index)].store(false, std::memory_order_release);
   followed_[static_cast<std::size_t>(index)] = 1;
   followedValue_[static_cast<std::size_t>(index)] = value;
   followedNormalized_[static_cast<std::size_t>(index)] = param->NormalizedValue();
@@ -115,6 +127,7 @@ void QuenMarzelController::AfterLocksReleased() {
     automationPending_.store(false, std::memory_order_release);
     for (const int index : automationWaiting_) {
       automationQueued_[static_cast<std::size_t>(index)] = 0;
+      if (automationOverridden_[static_cast<std::size_t>(index)].exchange(false, std::memory_order_acq_rel)) continue;
       if (count < kMaxDeferredParams) told[count++] = {index, followedNormalized_[static_cast<std::size_t>(index)]};
     }
     automationWaiting_.clear();

@@ -74,7 +74,7 @@ bool CCSendQueue::Pop(IMidiMessage* message) {
   // again. A value pushed in between is the one taken.
   waitingBits_[slot / 64].fetch_and(~(std::uint64_t{1} << (slot % 64)), std::memory_order_acq_rel);
   const std::uint64_t packed = slots_[slot].exchange(0, std::memory_order_acq_rel);
-  HandOut(packed, slot, message);
+  HandOut(packed, slot, message, (packed & kShown) != 0);
   return true;
 }
 
@@ -86,9 +86,20 @@ bool CCSendQueue::TakeToShow(IMidiMessage* message) {
     if (!(packed & kWaiting) || (packed & kShown)) continue;
     // A producer replacing the value in between makes this fail: look again.
     if (!slots_[slot].compare_exchange_strong(packed, packed | kShown, std::memory_order_acq_rel)) continue;
-    HandOut(packed, slot, message);
+    HandOut(packed, slot, message, false);
     return true;
   }
+}
+
+void CCSendQueue::Drop(std::uint8_t status, std::uint8_t number) {
+  const int slot = SlotOf(status, number);
+  std::uint64_t packed = slots_[slot].load(std::memory_order_acquire);
+  if (!(packed & kWaiting) || !slots_[slot].compare_exchange_strong(packed, 0, std::memory_order_acq_rel)) return;
+  // The slot first, then the bit, then the slot again: a producer that filled the slot in
+  // between has set the bit already or will, and a bit cleared after it is set back here.
+  const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+  waitingBits_[slot / 64].fetch_and(~bit, std::memory_order_acq_rel);
+  if (slots_[slot].load(std::memory_order_acquire) & kWaiting) waitingBits_[slot / 64].fetch_or(bit, std::memory_order_acq_rel);
 }
 
 bool CCSendQueue::Empty() const {
@@ -97,11 +108,11 @@ bool CCSendQueue::Empty() const {
   return true;
 }
 
-void CCSendQueue::HandOut(std::uint64_t packed, int slot, IMidiMessage* message) {
+void CCSendQueue::HandOut(std::uint64_t packed, int slot, IMidiMessage* message, bool repeat) {
   message->offset = 0;
   message->status = static_cast<std::uint8_t>(packed >> 8);
   message->data1 = static_cast<std::uint8_t>(slot % kNumbers);
   message->data2 = static_cast<std::uint8_t>(packed);
   CCDepartureListener* listener = listener_.load(std::memory_order_acquire);
-  if (listener) listener->Departed(message->status, message->data1, message->data2);
+  if (listener) listener->Departed(message->status, message->data1, message->data2, repeat);
 }

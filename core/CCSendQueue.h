@@ -20,9 +20,10 @@
 #include "core/IMidiMessage.h"
 
 // Told of every message as it leaves the queue (popped or shown), on the consumer's thread.
+// repeat: the same message was shown before and leaves again now (one departure, not two).
 class CCDepartureListener {
  public:
-  virtual void Departed(std::uint8_t status, std::uint8_t number, std::uint8_t value) = 0;
+  virtual void Departed(std::uint8_t status, std::uint8_t number, std::uint8_t value, bool repeat) = 0;
 
  protected:
   ~CCDepartureListener() = default;
@@ -50,6 +51,9 @@ class CCSendQueue {
   // [draining thread] The oldest waiting message not yet shown, now marked shown (it stays
   // waiting); false when every waiting message has been shown.
   bool TakeToShow(IMidiMessage* message);
+  // [any thread] Takes back what waits for the status's channel and the number, shown or not:
+  // the unit reported a newer value for it. A value pushed at the same moment may stay.
+  void Drop(std::uint8_t status, std::uint8_t number);
   bool Empty() const;
 
   // [before any consumer runs] Told of every message as it leaves; null for none.
@@ -72,7 +76,7 @@ class CCSendQueue {
   // The waiting slot with the lowest stamp (shown ones skipped when asked); -1 when none.
   int Oldest(bool skipShown) const;
   // Fills message from a taken slot and tells the departure listener it left.
-  void HandOut(std::uint64_t packed, int slot, IMidiMessage* message);
+  void HandOut(std::uint64_t packed, int slot, IMidiMessage* message, bool repeat);
 
   std::atomic<std::uint64_t> slots_[kSlots];
   std::atomic<std::uint64_t> waitingBits_[kWords];  // a set bit: that slot may be waiting
