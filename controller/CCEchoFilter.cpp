@@ -18,10 +18,23 @@ void CCEchoFilter::Forget(std::atomic<std::uint64_t>& slot, std::uint64_t entry)
   slot.compare_exchange_strong(entry, 0, std::memory_order_acq_rel);
 }
 
+std::uint64_t CCEchoFilter::PackTentative(int channel, int value, std::int64_t untilMs) {
+  return kUsed | static_cast<std::uint64_t>(channel & 0x0f) << 2 | static_cast<std::uint64_t>(value & 0x7f) << 6 |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(untilMs)) << 32;
+}
+
+void CCEchoFilter::DropTentative(int number, int channel) {
+  std::uint64_t tentative = tentative_[number].load(std::memory_order_acquire);
+  if ((tentative & kUsed) && static_cast<int>(tentative >> 2 & 0x0f) == channel)
+    tentative_[number].compare_exchange_strong(tentative, 0, std::memory_order_acq_rel);
+}
+
 void CCEchoFilter::Expect(std::uint8_t status, std::uint8_t number, std::uint8_t value, std::int64_t nowMs, bool repeat) {
   const int channel = status & 0x0f;
   const int v = value & 0x7f;
   std::atomic<std::uint64_t>* row = entries_[number & 0x7f];
+  // Sent after the unit's message: the unit has this value now, whatever that message was.
+  DropTentative(number & 0x7f, channel);
   if (repeat) {
     // The newest expectation of the same message: it may now come back twice.
     int found = -1;
@@ -75,12 +88,48 @@ bool CCEchoFilter::TakeEcho(std::uint8_t status, std::uint8_t number, std::uint8
     const std::uint64_t entry = row[i].load(std::memory_order_acquire);
     if (i != found && Matches(entry, channel, nowMs) && (found < 0 || Before(entry, echo))) Forget(row[i], entry);
   }
-  if (found < 0) return false;
-  if (echo & kTwice) {
-    if (row[found].compare_exchange_strong(echo, echo & ~kTwice, std::memory_order_acq_rel)) return true;
+  if (found < 0) {
+    DropTentative(number & 0x7f, channel);
+    return false;
   }
-  Forget(row[found], echo);
+  if (!(echo & kTwice) || !row[found].compare_exchange_strong(echo, echo & ~kTwice, std::memory_order_acq_rel))
+    Forget(row[found], echo);
+  // Newer messages still expected: this may be the unit's knob rather than an echo, until their
+  // echoes come or their window runs out.
+  std::int64_t newestMs = -1;
+  for (int i = 0; i < kKept; ++i) {
+    const std::uint64_t entry = row[i].load(std::memory_order_acquire);
+    if (Matches(entry, channel, nowMs) && Before(echo, entry))
+      newestMs = static_cast<std::int64_t>(static_cast<std::uint32_t>(entry >> 32));
+  }
+  if (newestMs < 0) {
+    DropTentative(number & 0x7f, channel);
+  } else {
+    // The window of the newest expectation, in the clock's low 32 bits like the entries.
+    const std::int64_t untilMs = nowMs + static_cast<std::int32_t>(static_cast<std::uint32_t>(newestMs) -
+                                                                   static_cast<std::uint32_t>(nowMs)) + kWindowMs;
+    tentative_[number & 0x7f].store(PackTentative(channel, v, untilMs), std::memory_order_release);
+  }
   return true;
+}
+
+bool CCEchoFilter::TakeLateMove(std::int64_t nowMs, std::uint8_t* status, std::uint8_t* number, std::uint8_t* value) {
+  for (int n = 0; n < kNumbers; ++n) {
+    std::uint64_t tentative = tentative_[n].load(std::memory_order_acquire);
+    if (!Due(tentative, nowMs)) continue;
+    if (!tentative_[n].compare_exchange_strong(tentative, 0, std::memory_order_acq_rel)) continue;
+    *status = static_cast<std::uint8_t>(0xB0 | (tentative >> 2 & 0x0f));
+    *number = static_cast<std::uint8_t>(n);
+    *value = static_cast<std::uint8_t>(tentative >> 6 & 0x7f);
+    return true;
+  }
+  return false;
+}
+
+bool CCEchoFilter::LateMoveDue(std::int64_t nowMs) const {
+  for (const auto& slot : tentative_)
+    if (Due(slot.load(std::memory_order_acquire), nowMs)) return true;
+  return false;
 }
 
 int CCEchoFilter::Waiting(std::uint8_t status, std::uint8_t number, std::int64_t nowMs) const {
@@ -95,4 +144,5 @@ int CCEchoFilter::Waiting(std::uint8_t status, std::uint8_t number, std::int64_t
 void CCEchoFilter::Clear() {
   for (auto& row : entries_)
     for (auto& slot : row) slot.store(0, std::memory_order_relaxed);
+  for (auto& slot : tentative_) slot.store(0, std::memory_order_relaxed);
 }

@@ -11,6 +11,11 @@
 // one departure: the second leaves the first expectation in place, allowed to come back twice
 // in case the host took both.
 //
+// A message that matches an expectation older than the newest one for its channel and number is
+// only taken for an echo for now: a unit that does not echo may have turned its knob back to a
+// value sent a moment ago. When the newer echoes never come (their window runs out, with nothing
+// sent since), it was a move of the unit after all, and TakeLateMove hands it out to be followed.
+//
 // Lock-free and allocation-free: Expect runs on the queue's consumer (one at a time), TakeEcho
 // on the thread that follows the unit (one at a time, under the plug-in lock).
 #pragma once
@@ -35,6 +40,10 @@ class CCEchoFilter {
   void Expect(std::uint8_t status, std::uint8_t number, std::uint8_t value, std::int64_t nowMs, bool repeat);
   // True (and forgotten) when the message is an expected echo; false for a move of the unit.
   bool TakeEcho(std::uint8_t status, std::uint8_t number, std::uint8_t value, std::int64_t nowMs);
+  // A message taken for an echo that turned out to be a move of the unit (see above), once;
+  // false when there is none at nowMs.
+  bool TakeLateMove(std::int64_t nowMs, std::uint8_t* status, std::uint8_t* number, std::uint8_t* value);
+  bool LateMoveDue(std::int64_t nowMs) const;
   // Expectations of the channel and number that have not run out at nowMs.
   int Waiting(std::uint8_t status, std::uint8_t number, std::int64_t nowMs) const;
   void Clear();
@@ -54,6 +63,17 @@ class CCEchoFilter {
   // Frees the entry if it still holds what was read.
   static void Forget(std::atomic<std::uint64_t>& slot, std::uint64_t entry);
 
+  // A message taken for an echo for now, per number: kUsed | channel << 2 | value << 6 | the
+  // time its newer echoes are no longer waited for (ms, low 32 bits) << 32; 0 for none.
+  static std::uint64_t PackTentative(int channel, int value, std::int64_t untilMs);
+  static bool Due(std::uint64_t tentative, std::int64_t nowMs) {
+    return (tentative & kUsed) &&
+           static_cast<std::int32_t>(static_cast<std::uint32_t>(tentative >> 32) - static_cast<std::uint32_t>(nowMs)) < 0;
+  }
+  // Forgets the number's tentative message when it is of the channel.
+  void DropTentative(int number, int channel);
+
   std::atomic<std::uint64_t> entries_[kNumbers][kKept];
+  std::atomic<std::uint64_t> tentative_[kNumbers];
   std::atomic<std::uint32_t> nextOrder_{0};
 };

@@ -88,9 +88,10 @@ void QuenMarzelController::OnParameterChanged(int index, IParamChangeSource sour
     // change for the unit: sending it would echo the unit's own message.
     const IEffectParam* param = GetParam(index);
     if (source == kChangeFromHost && param->Value() == followedValue_[static_cast<std::size_t>(index)]) return;
-    // Changed again before the host was told of the followed value: the host has the newer one.
-    if (source != kChangeFromTransmit) automationOverridden_[static_cast<std::size_t>(index)].store(true, std::memory_order_release);
   }
+  // Changed after a followed value the host has not been told yet: the host knows the newer one.
+  if (source != kChangeFromTransmit && index >= 0 && index < static_cast<int>(followed_.size()))
+    automationOverridden_[static_cast<std::size_t>(index)].store(true, std::memory_order_release);
   followChannel_.store(UnitChannelOf(*this) - 1, std::memory_order_release);
   const auto found = handlers_.find(index);
   if (found != handlers_.end()) found->second->SendCC(source);

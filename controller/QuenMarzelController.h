@@ -104,9 +104,14 @@ class QuenMarzelController : public IEffectVST, private CCDepartureListener {
 
   // [editor thread] The commands of the "MIDI Output" submenu and "Follow the Unit".
   void RunMidiOutputCommand(int command);
-  // The plug-in lock held: the parameter a followed message sets, when it sets any.
+  // The parameter a followed message sets, when it sets any and it is no echo.
   // [plug-in lock held]
   void FollowUnitMessage(const IMidiMessage& message);
+  // Sets the parameter of the unit's CC message: the unit's value is the newest. [plug-in lock held]
+  void ApplyUnitValue(int index, const IMidiMessage& message);
+  // [audio thread] Follows the messages the echo filter took for echoes that turned out to be
+  // moves of the unit, if the plug-in lock is free now.
+  void FollowLateMoves();
   // [audio thread] Follows the CC messages waiting for the plug-in lock, if it is free now.
   void FollowWaitingMessages();
   static double FollowedValue(const ParamCCHandler& handler, int ccValue);

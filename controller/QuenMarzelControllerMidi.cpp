@@ -88,9 +88,23 @@ void QuenMarzelController::FollowUnitMessage(const IMidiMessage& message) {
   const int index = paramOfCC_[number];
   if (index < 0) return;
   if (echoes_.TakeEcho(message.status, static_cast<std::uint8_t>(number), message.data2, EchoNow())) return;  // our own
+  ApplyUnitValue(index, message);
+}
+
+void QuenMarzelController::FollowLateMoves() {
+  if (!echoes_.LateMoveDue(EchoNow()) || !TryEnterLock()) return;  // the next block looks again
+  IMidiMessage message;
+  while (echoes_.TakeLateMove(EchoNow(), &message.status, &message.data1, &message.data2)) {
+    const int index = paramOfCC_[message.data1 & 0x7f];
+    if (index >= 0 && (message.status & 0x0F) == UnitChannelOf(*this) - 1) ApplyUnitValue(index, message);
+  }
+  LeaveLock();
+}
+
+void QuenMarzelController::ApplyUnitValue(int index, const IMidiMessage& message) {
   // The unit's value is the newest for its CC: what still waits to go to it, or for the plug-in
   // lock as a host value, is older and must not overwrite it.
-  ccQueue_.Drop(message.status, static_cast<std::uint8_t>(number));
+  ccQueue_.Drop(message.status, message.data1);
   ForgetDeferredValue(index);
   IEffectParam* param = GetParam(index);
   const double value = FollowedValue(*HandlerAt(index), message.data2 & 0x7f);
@@ -109,6 +123,7 @@ void QuenMarzelController::FollowUnitMessage(const IMidiMessage& message) {
 
 void QuenMarzelController::OnBlockBoundary() {
   FollowWaitingMessages();
+  if (midiOutput_.FollowUnit()) FollowLateMoves();
   if (!automationWaiting_.empty()) automationPending_.store(true, std::memory_order_release);
 }
 
@@ -127,7 +142,10 @@ void QuenMarzelController::AfterLocksReleased() {
     automationPending_.store(false, std::memory_order_release);
     for (const int index : automationWaiting_) {
       automationQueued_[static_cast<std::size_t>(index)] = 0;
-      if (automationOverridden_[static_cast<std::size_t>(index)].exchange(false, std::memory_order_acq_rel)) continue;
+      // The host set a newer value meanwhile (applied, or still waiting for the lock).
+      if (automationOverridden_[static_cast<std::size_t>(index)].exchange(false, std::memory_order_acq_rel) ||
+          IsDeferred(index))
+        continue;
       if (count < kMaxDeferredParams) told[count++] = {index, followedNormalized_[static_cast<std::size_t>(index)]};
     }
     automationWaiting_.clear();

@@ -74,7 +74,8 @@ bool CCSendQueue::Pop(IMidiMessage* message) {
   // again. A value pushed in between is the one taken.
   waitingBits_[slot / 64].fetch_and(~(std::uint64_t{1} << (slot % 64)), std::memory_order_acq_rel);
   const std::uint64_t packed = slots_[slot].exchange(0, std::memory_order_acq_rel);
-  HandOut(packed, slot, message, (packed & kShown) != 0);
+  HandOut(packed, slot, message);
+  TellListener(*message, (packed & kShown) != 0);
   return true;
 }
 
@@ -86,7 +87,7 @@ bool CCSendQueue::TakeToShow(IMidiMessage* message) {
     if (!(packed & kWaiting) || (packed & kShown)) continue;
     // A producer replacing the value in between makes this fail: look again.
     if (!slots_[slot].compare_exchange_strong(packed, packed | kShown, std::memory_order_acq_rel)) continue;
-    HandOut(packed, slot, message, false);
+    HandOut(packed, slot, message);
     return true;
   }
 }
@@ -108,11 +109,16 @@ bool CCSendQueue::Empty() const {
   return true;
 }
 
-void CCSendQueue::HandOut(std::uint64_t packed, int slot, IMidiMessage* message, bool repeat) {
+void CCSendQueue::HandOut(std::uint64_t packed, int slot, IMidiMessage* message) {
   message->offset = 0;
   message->status = static_cast<std::uint8_t>(packed >> 8);
   message->data1 = static_cast<std::uint8_t>(slot % kNumbers);
   message->data2 = static_cast<std::uint8_t>(packed);
+}
+
+void CCSendQueue::ShownMessageTaken(const IMidiMessage& message) { TellListener(message, false); }
+
+void CCSendQueue::TellListener(const IMidiMessage& message, bool repeat) {
   CCDepartureListener* listener = listener_.load(std::memory_order_acquire);
-  if (listener) listener->Departed(message->status, message->data1, message->data2, repeat);
+  if (listener) listener->Departed(message.status, message.data1, message.data2, repeat);
 }

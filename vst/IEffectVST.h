@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 
 #include "core/IEffectBase.h"
 #include "vst/CallGate.h"
@@ -68,6 +69,10 @@ class IEffectVST : public IEffectBase {
   // [plug-in lock held] A value deferred for the parameter (or for all, index -1) is older than
   // the change about to be made, which wins: it is dropped.
   void ForgetDeferredValue(int index);
+  // [any thread] True while a host value for the parameter waits for the plug-in lock.
+  bool IsDeferred(int index) const {
+    return index >= 0 && index < kMaxDeferredParams && !std::isnan(deferredValues_[index].load(std::memory_order_acquire));
+  }
   // [effClose, no call in flight] Closes an editor still open, stops the plug-in's own
   // senders, then hands the host what is still waiting for it.
   void Close();
@@ -139,9 +144,14 @@ class IEffectVST : public IEffectBase {
   template <class Source>
   void PaceIntoBlock(Source& source, int frames, int* count, int* nextFrame);
   // [drain held] Hands everything take() gives to the host at once, spaced 1 ms apart by
-  // delta frames from 0, in batches; later process calls pace after the last of them.
+  // delta frames from 0, in batches; later process calls pace after the last of them when the
+  // host took them (answered 1), and taken() is told of each message it took.
+  template <class Take, class Taken>
+  void HandOverNow(Take take, Taken taken);
   template <class Take>
-  void HandOverNow(Take take);
+  void HandOverNow(Take take) {
+    HandOverNow(take, [](const IMidiMessage&) {});
+  }
   void ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate);
   void ProcessDouble(double** inputs, double** outputs, int frames);
   bool AllChannelsConnected() const;

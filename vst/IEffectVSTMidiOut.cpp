@@ -155,37 +155,44 @@ void IEffectVST::SendWaitingMidiIfIdle() {
     hostCopy_.EndDrain();
   }
   if (!queueWaits || !ccQueue_.TryBeginDrain()) return;
-  HandOverNow([this](IMidiMessage* message) { return ccQueue_.TakeToShow(message); });
+  HandOverNow([this](IMidiMessage* message) { return ccQueue_.TakeToShow(message); },
+              [this](const IMidiMessage& message) { ccQueue_.ShownMessageTaken(message); });
   ccQueue_.EndDrain();
 }
 
-template <class Take>
-void IEffectVST::HandOverNow(Take take) {
+template <class Take, class Taken>
+void IEffectVST::HandOverNow(Take take, Taken taken) {
   // Its own buffers: a process call may be sending through events from the block buffers.
   constexpr int kBatch = static_cast<int>(CCForwardRing::kCapacity);
   VstMidiEvent events[kBatch];
   VstEventList<kBatch> list = {};
   const int spacing = FramesPerControlChange();
+  IMidiMessage messages[kBatch];
   int offset = 0;
-  bool taken = true;
+  bool allTaken = true;
   bool more = true;
   while (more) {
     list.numEvents = 0;
-    IMidiMessage message;
-    while (list.numEvents < kBatch && (more = take(&message))) {
+    while (list.numEvents < kBatch && (more = take(&messages[list.numEvents]))) {
+      IMidiMessage& message = messages[list.numEvents];
       message.offset = offset;
       offset += spacing;
       FillMidiEvent(events[list.numEvents], message);
       list.events[list.numEvents] = reinterpret_cast<VstEvent*>(&events[list.numEvents]);
       ++list.numEvents;
     }
-    if (list.numEvents > 0 && CallHost(audioMasterProcessEvents, 0, 0, &list) != 1) taken = false;
+    if (list.numEvents == 0) continue;
+    if (CallHost(audioMasterProcessEvents, 0, 0, &list) != 1) {
+      allTaken = false;
+      continue;
+    }
+    for (int i = 0; i < list.numEvents; ++i) taken(messages[i]);
   }
   // A host that applies these to its next block must not see the next process call's
   // messages before them: pacing there starts after the last one given here. A host that did
   // not answer 1 did not take them (some never take MIDI outside process): its next process
   // call gets them again from its first frame on.
-  if (!taken) return;
+  if (!allTaken) return;
   int next = nextControlChangeFrame_.load(std::memory_order_relaxed);
   while (next < offset && !nextControlChangeFrame_.compare_exchange_weak(next, offset, std::memory_order_relaxed)) {
   }
