@@ -1,7 +1,7 @@
 #include "controller/CCEchoFilter.h"
 
-std::uint64_t CCEchoFilter::Pack(int channel, int value, std::uint32_t order, std::int64_t nowMs, bool twice) {
-  return kUsed | (twice ? kTwice : 0) | static_cast<std::uint64_t>(channel & 0x0f) << 2 |
+std::uint64_t CCEchoFilter::Pack(int channel, int value, std::uint32_t order, std::int64_t nowMs) {
+  return kUsed | static_cast<std::uint64_t>(channel & 0x0f) << 2 |
          static_cast<std::uint64_t>(value & 0x7f) << 6 | static_cast<std::uint64_t>(order & 0xffffu) << 16 |
          static_cast<std::uint64_t>(static_cast<std::uint32_t>(nowMs)) << 32;
 }
@@ -36,7 +36,8 @@ void CCEchoFilter::Expect(std::uint8_t status, std::uint8_t number, std::uint8_t
   // Sent after the unit's message: the unit has this value now, whatever that message was.
   DropTentative(number & 0x7f, channel);
   if (repeat) {
-    // The newest expectation of the same message: it may now come back twice.
+    // The same message left once before, shown to a host that may have dropped it: its echo may
+    // come or not. This one is expected as a message of its own.
     int found = -1;
     std::uint64_t newest = 0;
     for (int i = 0; i < kKept; ++i) {
@@ -46,10 +47,7 @@ void CCEchoFilter::Expect(std::uint8_t status, std::uint8_t number, std::uint8_t
         newest = entry;
       }
     }
-    // Taken back already (its echo came): this one goes to the unit again, and comes back again.
-    if (found >= 0 &&
-        row[found].compare_exchange_strong(newest, Pack(channel, v, OrderOf(newest), nowMs, true), std::memory_order_acq_rel))
-      return;
+    if (found >= 0) row[found].compare_exchange_strong(newest, newest | kOptional, std::memory_order_acq_rel);
   }
   // A free or run-out entry, else the oldest one.
   int pick = -1;
@@ -65,7 +63,7 @@ void CCEchoFilter::Expect(std::uint8_t status, std::uint8_t number, std::uint8_t
       oldest = entry;
     }
   }
-  row[pick].store(Pack(channel, v, nextOrder_.fetch_add(1, std::memory_order_relaxed), nowMs, false),
+  row[pick].store(Pack(channel, v, nextOrder_.fetch_add(1, std::memory_order_relaxed), nowMs),
                   std::memory_order_release);
 }
 
@@ -92,14 +90,13 @@ bool CCEchoFilter::TakeEcho(std::uint8_t status, std::uint8_t number, std::uint8
     DropTentative(number & 0x7f, channel);
     return false;
   }
-  if (!(echo & kTwice) || !row[found].compare_exchange_strong(echo, echo & ~kTwice, std::memory_order_acq_rel))
-    Forget(row[found], echo);
-  // Newer messages still expected: this may be the unit's knob rather than an echo, until their
-  // echoes come or their window runs out.
+  Forget(row[found], echo);
+  // Newer messages of other values still expected: this may be the unit's knob rather than an
+  // echo, until their echoes come or their window runs out.
   std::int64_t newestMs = -1;
   for (int i = 0; i < kKept; ++i) {
     const std::uint64_t entry = row[i].load(std::memory_order_acquire);
-    if (Matches(entry, channel, nowMs) && Before(echo, entry))
+    if (Matches(entry, channel, nowMs) && !(entry & kOptional) && ValueOf(entry) != v && Before(echo, entry))
       newestMs = static_cast<std::int64_t>(static_cast<std::uint32_t>(entry >> 32));
   }
   if (newestMs < 0) {
@@ -136,7 +133,7 @@ int CCEchoFilter::Waiting(std::uint8_t status, std::uint8_t number, std::int64_t
   int count = 0;
   for (const auto& slot : entries_[number & 0x7f]) {
     const std::uint64_t entry = slot.load(std::memory_order_acquire);
-    if (Matches(entry, status & 0x0f, nowMs)) count += (entry & kTwice) ? 2 : 1;
+    if (Matches(entry, status & 0x0f, nowMs)) ++count;
   }
   return count;
 }

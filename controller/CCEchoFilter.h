@@ -7,9 +7,9 @@
 // come back in the order their messages left: an echo also forgets the expectations older than
 // it (their echoes were lost). A message that is no echo is a move of the unit made after
 // everything sent before it had reached the unit, so it forgets every expectation of its channel
-// and number. A message shown to the host outside a process call and sent again inside one is
-// one departure: the second leaves the first expectation in place, allowed to come back twice
-// in case the host took both.
+// and number. A message shown to the host outside a process call counts only when the host took
+// it; sent again inside one, it is expected once more, and the first expectation becomes one
+// whose echo may come or not (the host may have dropped it after all).
 //
 // A message that matches an expectation older than the newest one for its channel and number is
 // only taken for an echo for now: a unit that does not echo may have turned its knob back to a
@@ -49,12 +49,12 @@ class CCEchoFilter {
   void Clear();
 
  private:
-  // An entry: kUsed | twice << 1 | channel << 2 | value << 6 | order << 16 | time (ms, low
-  // 32 bits) << 32; 0 when free. order numbers departures, so that the oldest is known.
+  // An entry: kUsed | kOptional | channel << 2 | value << 6 | order << 16 | time (ms, low 32
+  // bits) << 32; 0 when free. order numbers departures, so that the oldest is known.
   static constexpr std::uint64_t kUsed = 1;
-  static constexpr std::uint64_t kTwice = 2;
+  static constexpr std::uint64_t kOptional = 2;  // its echo may never come
 
-  static std::uint64_t Pack(int channel, int value, std::uint32_t order, std::int64_t nowMs, bool twice);
+  static std::uint64_t Pack(int channel, int value, std::uint32_t order, std::int64_t nowMs);
   static bool Matches(std::uint64_t entry, int channel, std::int64_t nowMs);
   static int ValueOf(std::uint64_t entry) { return static_cast<int>(entry >> 6 & 0x7f); }
   static std::uint16_t OrderOf(std::uint64_t entry) { return static_cast<std::uint16_t>(entry >> 16); }

@@ -96,7 +96,11 @@ void QuenMarzelController::FollowLateMoves() {
   IMidiMessage message;
   while (echoes_.TakeLateMove(EchoNow(), &message.status, &message.data1, &message.data2)) {
     const int index = paramOfCC_[message.data1 & 0x7f];
-    if (index >= 0 && (message.status & 0x0F) == UnitChannelOf(*this) - 1) ApplyUnitValue(index, message);
+    // A change made since, still on its way or waiting for the lock, is newer than the move.
+    if (index < 0 || (message.status & 0x0F) != UnitChannelOf(*this) - 1 ||
+        ccQueue_.Waiting(message.status, message.data1) || IsDeferred(index))
+      continue;
+    ApplyUnitValue(index, message);
   }
   LeaveLock();
 }
@@ -105,10 +109,13 @@ void QuenMarzelController::ApplyUnitValue(int index, const IMidiMessage& message
   // The unit's value is the newest for its CC: what still waits to go to it, or for the plug-in
   // lock as a host value, is older and must not overwrite it.
   ccQueue_.Drop(message.status, message.data1);
+  // A host value that waited for the lock is dropped: the host is told the unit's, even when
+  // the plug-in already holds it.
+  const bool hostValueDropped = IsDeferred(index);
   ForgetDeferredValue(index);
   IEffectParam* param = GetParam(index);
   const double value = FollowedValue(*HandlerAt(index), message.data2 & 0x7f);
-  if (param->Value() == value) return;
+  if (param->Value() == value && !hostValueDropped) return;
   param->SetValue(value);
   automationOverridden_[static_cast<std::size_t>(index)].store(false, std::memory_order_release);
   followed_[static_cast<std::size_t>(index)] = 1;

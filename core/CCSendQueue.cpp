@@ -103,6 +103,10 @@ void CCSendQueue::Drop(std::uint8_t status, std::uint8_t number) {
   if (slots_[slot].load(std::memory_order_acquire) & kWaiting) waitingBits_[slot / 64].fetch_or(bit, std::memory_order_acq_rel);
 }
 
+bool CCSendQueue::Waiting(std::uint8_t status, std::uint8_t number) const {
+  return (slots_[SlotOf(status, number)].load(std::memory_order_acquire) & kWaiting) != 0;
+}
+
 bool CCSendQueue::Empty() const {
   for (const auto& word : waitingBits_)
     if (word.load(std::memory_order_acquire) != 0) return false;

@@ -59,6 +59,8 @@ class CCSendQueue {
   // [any thread] Takes back what waits for the status's channel and the number, shown or not:
   // the unit reported a newer value for it. A value pushed at the same moment may stay.
   void Drop(std::uint8_t status, std::uint8_t number);
+  // [any thread] True while a message for the status's channel and the number waits.
+  bool Waiting(std::uint8_t status, std::uint8_t number) const;
   bool Empty() const;
 
   // [before any consumer runs] Told of every message as it leaves; null for none.

@@ -202,15 +202,22 @@ TEST(SyncEchoes, TheFilterTakesEachEchoOnceInOrderAndForgetsOnARealMove) {
   filter.Expect(0xB0, 14, 2, t, false);
   EXPECT_TRUE(filter.TakeEcho(0xB0, 14, 2, t + 1));
   EXPECT_EQ(filter.Waiting(0xB0, 14, t + 1), 0);
-  // A repeat of a message still expected may come back twice; one already back, once more.
+  // A message shown (and taken) and sent again may come back twice, in order with what left
+  // between; if the first echo never comes, the second is taken all the same.
+  filter.Expect(0xB0, 14, 3, t, false);
+  filter.Expect(0xB0, 14, 8, t + 1, false);
+  filter.Expect(0xB0, 14, 3, t + 2, true);
+  EXPECT_EQ(filter.Waiting(0xB0, 14, t + 2), 3);
+  EXPECT_TRUE(filter.TakeEcho(0xB0, 14, 3, t + 3));
+  EXPECT_TRUE(filter.TakeEcho(0xB0, 14, 8, t + 3));
+  EXPECT_TRUE(filter.TakeEcho(0xB0, 14, 3, t + 3));
+  EXPECT_FALSE(filter.TakeEcho(0xB0, 14, 3, t + 3));
   filter.Expect(0xB0, 14, 3, t, false);
   filter.Expect(0xB0, 14, 3, t + 1, true);
-  EXPECT_EQ(filter.Waiting(0xB0, 14, t + 1), 2);
   EXPECT_TRUE(filter.TakeEcho(0xB0, 14, 3, t + 2));
-  EXPECT_TRUE(filter.TakeEcho(0xB0, 14, 3, t + 2));
-  EXPECT_FALSE(filter.TakeEcho(0xB0, 14, 3, t + 2));
-  filter.Expect(0xB0, 14, 4, t + 1, true);
-  EXPECT_EQ(filter.Waiting(0xB0, 14, t + 1), 1);
+  EXPECT_FALSE(filter.LateMoveDue(t + 1000));  // an echo that may not come leaves nothing owed
+  filter.Expect(0xB0, 15, 4, t + 1, true);  // shown to a host that dropped it: expected once
+  EXPECT_EQ(filter.Waiting(0xB0, 15, t + 1), 1);
   // The window.
   filter.Expect(0xB0, 16, 5, t, false);
   EXPECT_EQ(filter.Waiting(0xB0, 16, t + CCEchoFilter::kWindowMs), 1);
@@ -378,11 +385,11 @@ struct PropertyCase {
 
 class SyncProperty : public ::testing::TestWithParam<PropertyCase> {};
 
-// Seeds per case: QMC_SYNC_SEEDS for a longer run (docs/testing.md).
-int SeedCount() {
-  const char* text = std::getenv("QMC_SYNC_SEEDS");
-  const int count = text ? std::atoi(text) : 0;
-  return count > 0 ? count : 500;
+// Seeds per case: QMC_SYNC_SEEDS for a longer run, from QMC_SYNC_FIRST_SEED on (docs/testing.md).
+int FromEnvironment(const char* name, int otherwise) {
+  const char* text = std::getenv(name);
+  const int number = text ? std::atoi(text) : 0;
+  return number > 0 ? number : otherwise;
 }
 }  // namespace
 
@@ -391,8 +398,9 @@ TEST_P(SyncProperty, TheUnitThePluginAndTheHostEndOnTheSameValues) {
   SyncRun run;
   run.outside = GetParam().outside;
   run.echoes = GetParam().echoes;
-  const int seeds = SeedCount();
-  for (int seed = 1; seed <= seeds; ++seed) {
+  const int first = FromEnvironment("QMC_SYNC_FIRST_SEED", 1);
+  const int seeds = FromEnvironment("QMC_SYNC_SEEDS", 500);
+  for (int seed = first; seed < first + seeds; ++seed) {
     const std::string failure = RunSyncSeed(run, static_cast<std::uint32_t>(seed));
     if (failure.empty()) continue;
     std::string trace;
