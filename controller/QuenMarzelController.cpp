@@ -137,6 +137,8 @@ void QuenMarzelController::QueueState(bool resetToDefaults) {
 }
 
 void QuenMarzelController::QueueControlChange(const IMidiMessage& message) {
+  // Newer than a message of the unit's that still waits for the plug-in lock.
+  followIsWaiting_[message.data1 & 0x7f].store(false, std::memory_order_release);
   if (queueingState_) {
     ccQueue_.PushAtEnd(message.status, message.data1, message.data2);
   } else {

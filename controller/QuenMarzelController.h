@@ -158,8 +158,10 @@ class QuenMarzelController : public IEffectVST, private CCDepartureListener {
   bool queueingState_ = false;  // [plug-in lock] QueueState is running
   // [audio lock] CC messages to follow that found the plug-in lock busy: the audio thread
   // never waits for it, so they wait here for the next block, the latest per CC number.
+  // A change of the plug-in's own queued for the number meanwhile makes it stale: the flag is
+  // cleared then, under the plug-in lock (QueueControlChange), so it is atomic.
   IMidiMessage followWaiting_[kCCNumbers] = {};
-  bool followIsWaiting_[kCCNumbers] = {};
+  std::atomic<bool> followIsWaiting_[kCCNumbers] = {};
   bool anyFollowWaiting_ = false;
   std::vector<std::string> menuPortNames_;  // the ports as the menu last showed them
   std::vector<std::string> menuInputNames_;  // the input ports as the menu last showed them

@@ -49,7 +49,7 @@ void QuenMarzelController::HandleIncomingMidi(const IMidiMessage& message) {
   if ((message.status & 0x0F) != followChannel_.load(std::memory_order_acquire)) return;
   const int number = message.data1 & 0x7f;
   followWaiting_[number] = message;
-  followIsWaiting_[number] = true;
+  followIsWaiting_[number].store(true, std::memory_order_release);
   anyFollowWaiting_ = true;
   FollowWaitingMessages();
 }
@@ -57,8 +57,7 @@ void QuenMarzelController::HandleIncomingMidi(const IMidiMessage& message) {
 void QuenMarzelController::FollowWaitingMessages() {
   if (!anyFollowWaiting_ || !TryEnterLock()) return;
   for (int number = 0; number < kCCNumbers; ++number) {
-    if (!followIsWaiting_[number]) continue;
-    followIsWaiting_[number] = false;
+    if (!followIsWaiting_[number].exchange(false, std::memory_order_acq_rel)) continue;
     FollowUnitMessage(followWaiting_[number]);
   }
   anyFollowWaiting_ = false;

@@ -2,7 +2,8 @@
 # Builds the tree under ThreadSanitizer (build-tsan/) and runs the threading tests: the editor
 # threading test, the host battery (whose lifecycle, state and thread checks call from several
 # threads at once), and the tests of the MIDI paths' threads (delivery, lock order, close while
-# calls are in flight, the port sender, Follow the Unit). Any race report fails the run.
+# calls are in flight, the port sender, Follow the Unit, the two-way sync with the unit and its
+# property over random interleavings). Any race report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,4 +11,4 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMC_TSAN=ON -DQMC_B
 cmake --build build-tsan -j"$(nproc)" --target gui_tests vst_tests controller_tests hostcheck QuenMarzelController QuenMarzelControllerSharedLayer >/dev/null
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 cd build-tsan
-ctest --output-on-failure --no-tests=error --timeout 600 -R "EditorThreading|Delivery|LockOrder|CloseInFlight|MidiOutputTest|FollowTest|^hostcheck$"
+ctest --output-on-failure --no-tests=error --timeout 600 -R "EditorThreading|Delivery|LockOrder|CloseInFlight|MidiOutputTest|FollowTest|Sync|^hostcheck$"

@@ -9,12 +9,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <chrono>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "controller/CCEchoFilter.h"
+#include "controller/MidiOutputChoice.h"
 #include "controller/QuenMarzelController.h"
 #include "support/EmulatedWine.h"
 #include "support/SyncProperty.h"
@@ -416,3 +420,124 @@ INSTANTIATE_TEST_SUITE_P(
                       PropertyCase{"DropsOutsideEventsEchoingUnit", UnitHost::Outside::kDropped, true},
                       PropertyCase{"DropsOutsideEventsSilentUnit", UnitHost::Outside::kDropped, false}),
     [](const ::testing::TestParamInfo<PropertyCase>& info) { return std::string(info.param.name); });
+
+// ---- Through the plug-in's own ports -------------------------------------------------------
+
+namespace {
+// The unit on the plug-in's own output port; the port's sender thread calls Send. The test can
+// hold the sender inside a send, as a slow port does.
+class UnitPort : public IMidiPort {
+ public:
+  UnitPort(UnitModel& unit, std::mutex& lock, std::atomic<bool>& held) : unit_(unit), lock_(lock), held_(held) {}
+  bool Send(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override {
+    while (held_) std::this_thread::yield();
+    std::lock_guard<std::mutex> guard(lock_);
+    unit_.Receive({status, data1, data2}, UnitHost::Now());
+    return true;
+  }
+
+ private:
+  UnitModel& unit_;
+  std::mutex& lock_;
+  std::atomic<bool>& held_;
+};
+
+class UnitPortList : public IMidiPortList {
+ public:
+  UnitPortList(UnitModel& unit, std::mutex& lock, std::atomic<bool>& held) : unit_(unit), lock_(lock), held_(held) {}
+  std::vector<std::string> Names() override { return {"Unit"}; }
+  std::unique_ptr<IMidiPort> Open(const std::string&) override { return std::make_unique<UnitPort>(unit_, lock_, held_); }
+
+ private:
+  UnitModel& unit_;
+  std::mutex& lock_;
+  std::atomic<bool>& held_;
+};
+
+// The stand-alone program's arrangement: the plug-in's own output port to the unit, and the
+// unit's messages back in from an input port, handed over by effProcessEvents before a block.
+struct PortRig {
+  PortRig() : unit(false, 0), host(unit, UnitHost::Outside::kDropped) {
+    host.DisconnectHostRoute();
+    host.Controller().MidiOutput().SetPortList(std::make_unique<UnitPortList>(unit, lock, held));
+    EXPECT_TRUE(host.Controller().MidiOutput().ChoosePort("Unit"));
+    host.Resume();
+    host.Process();
+  }
+  ~PortRig() { host.Controller().MidiOutput().StopForClose(); }
+  int Drive() { return static_cast<int>(host.Controller().GetParam(kDrive)->Value()); }
+  int AtUnit(int number) {
+    std::lock_guard<std::mutex> guard(lock);
+    return unit.Value(0, number);
+  }
+  void KnobToPlugin(int number, int value) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      unit.MoveKnob(0, number, value, UnitHost::Now());
+    }
+    UnitModel::Bytes message;
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!unit.TakeDue(UnitHost::Now(), &message)) break;
+      }
+      host.Process();  // wakes the plug-in as the program's audio thread does, then the event:
+      SendToPlugin(message);
+    }
+  }
+  void SendToPlugin(const UnitModel::Bytes& message) {
+    VstMidiEvent event = {};
+    event.type = kVstMidiType;
+    event.byteSize = sizeof(event);
+    for (int i = 0; i < 3; ++i) event.midiData[i] = static_cast<char>(message[static_cast<std::size_t>(i)]);
+    VstEvents events = {};
+    events.numEvents = 1;
+    events.events[0] = reinterpret_cast<VstEvent*>(&event);
+    host.Dispatch(effProcessEvents, 0, 0, &events);
+  }
+  template <class Condition>
+  bool WaitFor(Condition condition) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+  std::mutex lock;
+  std::atomic<bool> held{false};
+  UnitModel unit;
+  UnitHost host;
+};
+}  // namespace
+
+// Newest wins at the port too: while the sender is held in a send, the host's Drive 20 waits;
+// the unit's knob then goes to 70, and the 20 never reaches the port.
+TEST(SyncPorts, AValueWaitingForThePortDoesNotOverwriteTheUnitsKnobMove) {
+  SKIP_WHERE_THREADS_CANNOT_RUN_SIDE_BY_SIDE();  // the port sender is a thread
+  PortRig rig;
+  rig.held = true;
+  rig.host.Set(2, 1.0f);  // Bypass: the sender takes it and is held sending it
+  rig.host.Set(kDrive, DriveAt(20));
+  rig.KnobToPlugin(kDriveCC, 70);
+  rig.held = false;
+  ASSERT_TRUE(rig.WaitFor([&] { return rig.AtUnit(28) == 65 && rig.host.Controller().ControlChangeQueue().Empty(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(rig.AtUnit(kDriveCC), 70);
+  EXPECT_EQ(rig.Drive(), 70);
+  rig.host.Process();
+  EXPECT_EQ(static_cast<int>(rig.host.Controller().GetParam(kDrive)->PlainValueFor(rig.host.Told(kDrive))), 70);
+}
+
+// Echoes at the port: a unit that does not echo, after the plug-in sent Drive 64 to the port,
+// turns its knob 65, 66, 65, 64; every move is followed.
+TEST(SyncPorts, KnobMovesBackToAValueSentToThePortAreFollowed) {
+  SKIP_WHERE_THREADS_CANNOT_RUN_SIDE_BY_SIDE();
+  PortRig rig;
+  rig.host.Set(kDrive, DriveAt(64));
+  ASSERT_TRUE(rig.WaitFor([&] { return rig.AtUnit(kDriveCC) == 64; }));
+  for (int value : {65, 66, 65, 64}) {
+    rig.KnobToPlugin(kDriveCC, value);
+    EXPECT_EQ(rig.Drive(), value);
+  }
+}

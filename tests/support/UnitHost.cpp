@@ -116,6 +116,7 @@ VstIntPtr VSTCALLBACK UnitHost::Callback(AEffect* effect, VstInt32 opcode, VstIn
 VstIntPtr UnitHost::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr /*value*/, void* ptr, float opt) {
   switch (opcode) {
     case audioMasterProcessEvents: {
+      if (!hostRouteConnected_) return 1;
       const bool dropped = !processing_ && outside_ == Outside::kDropped;
       const VstEvents* events = static_cast<const VstEvents*>(ptr);
       for (VstInt32 i = 0; events && i < events->numEvents; ++i) {

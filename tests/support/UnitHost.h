@@ -55,6 +55,9 @@ class UnitHost {
   void SetInsideNextProcess(int index, float normalized) { insideNext_.push_back({index, normalized}); }
   // The host answers each audioMasterAutomate with a setParameter of that value, later.
   void AnswerAutomation(bool on) { answersAutomation_ = on; }
+  // The plug-in's MIDI to the host goes nowhere, as in the stand-alone program, whose output is
+  // the plug-in's own port.
+  void DisconnectHostRoute() { hostRouteConnected_ = false; }
   void RunAnswers();
   bool AnswersWaiting() const { return !answers_.empty(); }
   // What the unit sent back whose time has come, through effProcessEvents.
@@ -89,6 +92,7 @@ class UnitHost {
   Outside outside_;
   bool midiOnlyInProcess_;
   bool answersAutomation_ = false;
+  bool hostRouteConnected_ = true;
   bool processing_ = false;  // inside processReplacing
   long blocks_ = 0;
   AEffect* effect_ = nullptr;
