@@ -14,6 +14,20 @@ bool CCEchoFilter::Matches(std::uint64_t entry, int channel, std::int64_t nowMs)
   return age <= kWindowMs;
 }
 
+int CCEchoFilter::Find(const std::atomic<std::uint64_t>* row, int channel, int value, std::int64_t nowMs, bool oldest,
+                       std::uint64_t* found) {
+  int index = -1;
+  for (int i = 0; i < kKept; ++i) {
+    const std::uint64_t entry = row[i].load(std::memory_order_acquire);
+    if (!Matches(entry, channel, nowMs) || ValueOf(entry) != value) continue;
+    if (index < 0 || (oldest ? Before(entry, *found) : Before(*found, entry))) {
+      index = i;
+      *found = entry;
+    }
+  }
+  return index;
+}
+
 void CCEchoFilter::Forget(std::atomic<std::uint64_t>& slot, std::uint64_t entry) {
   slot.compare_exchange_strong(entry, 0, std::memory_order_acq_rel);
 }
@@ -38,15 +52,8 @@ void CCEchoFilter::Expect(std::uint8_t status, std::uint8_t number, std::uint8_t
   if (repeat) {
     // The same message left once before, shown to a host that may have dropped it: its echo may
     // come or not. This one is expected as a message of its own.
-    int found = -1;
     std::uint64_t newest = 0;
-    for (int i = 0; i < kKept; ++i) {
-      const std::uint64_t entry = row[i].load(std::memory_order_acquire);
-      if (Matches(entry, channel, nowMs) && ValueOf(entry) == v && (found < 0 || Before(newest, entry))) {
-        found = i;
-        newest = entry;
-      }
-    }
+    const int found = Find(row, channel, v, nowMs, false, &newest);
     if (found >= 0) row[found].compare_exchange_strong(newest, newest | kOptional, std::memory_order_acq_rel);
   }
   // A free or run-out entry, else the oldest one.
@@ -71,15 +78,8 @@ bool CCEchoFilter::TakeEcho(std::uint8_t status, std::uint8_t number, std::uint8
   const int channel = status & 0x0f;
   const int v = value & 0x7f;
   std::atomic<std::uint64_t>* row = entries_[number & 0x7f];
-  int found = -1;
   std::uint64_t echo = 0;
-  for (int i = 0; i < kKept; ++i) {
-    const std::uint64_t entry = row[i].load(std::memory_order_acquire);
-    if (Matches(entry, channel, nowMs) && ValueOf(entry) == v && (found < 0 || Before(entry, echo))) {
-      found = i;
-      echo = entry;
-    }
-  }
+  const int found = Find(row, channel, v, nowMs, true, &echo);
   // No echo: a move of the unit, which every message sent before it reached first. An echo:
   // those that left before it are not coming back.
   for (int i = 0; i < kKept; ++i) {

@@ -60,6 +60,9 @@ class CCEchoFilter {
   static std::uint16_t OrderOf(std::uint64_t entry) { return static_cast<std::uint16_t>(entry >> 16); }
   // a left before b; orders wrap, and no more than kKept are compared at once.
   static bool Before(std::uint64_t a, std::uint64_t b) { return static_cast<std::int16_t>(OrderOf(a) - OrderOf(b)) < 0; }
+  // The oldest (or newest) expectation of the channel and value in a row; -1 when none.
+  static int Find(const std::atomic<std::uint64_t>* row, int channel, int value, std::int64_t nowMs, bool oldest,
+                  std::uint64_t* found);
   // Frees the entry if it still holds what was read.
   static void Forget(std::atomic<std::uint64_t>& slot, std::uint64_t entry);
 

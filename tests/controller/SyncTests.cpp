@@ -261,6 +261,7 @@ TEST(SyncEchoes, TheFilterTakesEachEchoOnceInOrderAndForgetsOnARealMove) {
 // value is deferred; a newer value then comes from the host's GUI thread or the editor. The
 // newer one is what the plug-in, the host and the unit end with.
 TEST(SyncDeferred, ANewerValueReplacesADeferredOlderOne) {
+  SKIP_WHERE_THREADS_CANNOT_RUN_SIDE_BY_SIDE();  // the host's audio thread is a second thread
   for (const bool fromEditor : {false, true}) {
     SCOPED_TRACE(fromEditor ? "editor" : "host");
     Rig rig(UnitHost::Outside::kTaken, false);

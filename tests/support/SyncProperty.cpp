@@ -2,6 +2,7 @@
 
 #include <random>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "controller/ParamCCHandler.h"
@@ -134,30 +135,32 @@ class Session {
   const Knob& AnyKnob() { return knobs_[rng_() % knobs_.size()]; }
   float Normalized(int index, int plain) { return static_cast<float>(plugin_.GetParam(index)->NormalizedValue(plain)); }
 
-  void HostSet() {
+  // A parameter and a value for it, noted as the step's words and the value normalised.
+  std::pair<int, float> AnyValue(const std::string& what, const std::string& how = "") {
     const Knob& knob = AnyKnob();
     const int plain = RandomPlain(*knob.handler, rng_);
-    Note("host sets " + std::to_string(knob.index) + " to " + std::to_string(plain));
-    host_.Set(knob.index, Normalized(knob.index, plain));
+    Note(what + " " + std::to_string(knob.index) + " to " + std::to_string(plain) + how);
+    return {knob.index, Normalized(knob.index, plain)};
+  }
+
+  void HostSet() {
+    const auto value = AnyValue("host sets");
+    host_.Set(value.first, value.second);
   }
 
   // The host's audio thread sets a value inside a process call while the editor's thread holds
   // the plug-in lock: the value is deferred. The unit may be heard meanwhile.
   void HostSetWhileEditorHoldsLock() {
     if (suspended_) return;
-    const Knob& knob = AnyKnob();
-    const int plain = RandomPlain(*knob.handler, rng_);
-    Note("host sets " + std::to_string(knob.index) + " to " + std::to_string(plain) + " inside process, lock held");
-    host_.SetInsideNextProcess(knob.index, Normalized(knob.index, plain));
+    const auto value = AnyValue("host sets", " inside process, lock held");
+    host_.SetInsideNextProcess(value.first, value.second);
     host_.Advance(11);
     if (!host_.ProcessWhileLockHeld()) problems_ += "a process call waited for the plug-in lock\n";
   }
 
   void EditorDrag() {
-    const Knob& knob = AnyKnob();
-    const int plain = RandomPlain(*knob.handler, rng_);
-    Note("editor drags " + std::to_string(knob.index) + " to " + std::to_string(plain));
-    plugin_.ChangeParameterFromEditor(knob.index, Normalized(knob.index, plain));
+    const auto value = AnyValue("editor drags");
+    plugin_.ChangeParameterFromEditor(value.first, value.second);
   }
 
   void Restore() {
