@@ -7,15 +7,25 @@ if(NOT WIN32)
   # archives go in by file and the layer by its own archive: the product module needs no other
   # file of ours. The version script makes every other symbol local, the layer's Win32 names
   # among them, so the module neither shows them to the host nor binds to a host's copy.
-  function(qmc_link_plugin_module target layer)
-    add_dependencies(${target} qmc_plugin qmc_raster)
+  # Links a product module: the given archives whole (the binding's entry points reach the rest
+  # through them), the raster library and the layer, exporting only the names in exports_map.
+  function(qmc_link_module target layer exports_map)
+    set(archives ${ARGN})
+    add_dependencies(${target} qmc_plugin qmc_raster ${archives})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/include)
+    set(whole "")
+    foreach(archive IN LISTS archives)
+      list(APPEND whole $<TARGET_FILE:${archive}>)
+    endforeach()
     target_link_libraries(${target} PRIVATE
-      -Wl,--whole-archive $<TARGET_FILE:qmc_plugin> -Wl,--no-whole-archive $<TARGET_FILE:qmc_raster> ${layer}
-      -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/exports.map -Wl,--no-undefined)
+      -Wl,--whole-archive ${whole} -Wl,--no-whole-archive $<TARGET_FILE:qmc_raster> ${layer}
+      -Wl,--version-script=${exports_map} -Wl,--no-undefined)
     # What linking qmc_raster as a target would add (the knob strip's resource object).
     target_link_options(${target} PRIVATE $<TARGET_PROPERTY:qmc_raster,INTERFACE_LINK_OPTIONS>)
-    set_target_properties(${target} PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/exports.map)
+    set_target_properties(${target} PROPERTIES LINK_DEPENDS ${exports_map})
+  endfunction()
+  function(qmc_link_plugin_module target layer)
+    qmc_link_module(${target} ${layer} ${CMAKE_SOURCE_DIR}/cmake/exports.map qmc_plugin)
   endfunction()
   qmc_link_plugin_module(QuenMarzelController qmc_platform_static)
 

@@ -52,6 +52,20 @@ bool MidiOutputChoice::ChoosePort(const std::string& name) {
   return opened;
 }
 
+bool MidiOutputChoice::ChoosePortKeptWhenMissing(const std::string& name) {
+  SettleLostPort();
+  const IMidiRoute route = current_.route == IMidiRoute::kBoth ? IMidiRoute::kBoth : IMidiRoute::kPort;
+  if (Apply(route, name)) {
+    Save();
+    return true;
+  }
+  MidiOutputSettings kept = current_;
+  kept.route = route;
+  kept.portName = name;
+  Remember(kept);
+  return false;
+}
+
 bool MidiOutputChoice::SetBoth(bool on) {
   SettleLostPort();
   if (current_.route == IMidiRoute::kHost) return false;
@@ -119,9 +133,11 @@ void MidiOutputChoice::SetPortInUse(const std::string& name) {
   portInUse_ = name;
 }
 
-void MidiOutputChoice::Save() {
+void MidiOutputChoice::Save() { Remember(current_); }
+
+void MidiOutputChoice::Remember(const MidiOutputSettings& settings) {
   std::string reason;
-  if (!file_.Write(current_, &reason) && !file_.Path().empty()) SettingsWriteNotice::Tell(file_.Path(), reason);
+  if (!file_.Write(settings, &reason) && !file_.Path().empty()) SettingsWriteNotice::Tell(file_.Path(), reason);
 }
 
 void MidiOutputChoice::SettleLostPort() {

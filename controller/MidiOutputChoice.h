@@ -54,6 +54,10 @@ class MidiOutputChoice {
   // Sends to the named port (with the host as well when "Both" is on) and remembers it.
   // False when it cannot be opened: the output then goes through the host, remembered so.
   bool ChoosePort(const std::string& name);
+  // As ChoosePort, but a port that cannot be opened now stays remembered, as a remembered port
+  // missing at start-up does: the output goes through the host meanwhile, and the port is
+  // tried again at the next start (the stand-alone program's --out).
+  bool ChoosePortKeptWhenMissing(const std::string& name);
   // Turns the host copy on or off for the chosen port; false (nothing changed) without one.
   bool SetBoth(bool on);
   void SetFollowUnit(bool on);
@@ -79,7 +83,8 @@ class MidiOutputChoice {
   // host with no sender.
   bool Apply(IMidiRoute route, const std::string& name);
   void StopSender();
-  void Save();
+  void Save();  // the choice as it is now
+  void Remember(const MidiOutputSettings& settings);
   void SetPortInUse(const std::string& name);
   // A sender whose port failed is ended and the choice falls back to the host.
   void SettleLostPort();

@@ -14,12 +14,19 @@ cd "$root"
 # writes saved states with the product's own code, so tools/ may reach down to controller/.
 # standalone/: the stand-alone program is the plug-in's host, and shows the plug-in's own
 # menus and port choices, so it too reaches down to controller/.
+# seam/: the one format-neutral face of the controller; the format bindings vst3/, clap/ and
+# lv2/ reach the controller only through it, and none of them includes another binding's
+# folder (vst/ is the VST2 binding, which the seam drives as a host would).
 declare -A allowed=(
   [standalone]="controller vst gui core raster"
   [tools]="controller vst gui core raster"
-  [tests]="standalone tools controller vst gui core raster platform"
-  [bench]="standalone tests controller vst gui core raster platform"
-  [fuzz]="tools tests controller vst gui core raster platform"
+  [tests]="standalone tools seam vst3 clap lv2 controller vst gui core raster platform"
+  [bench]="standalone tests seam vst3 clap lv2 controller vst gui core raster platform"
+  [fuzz]="tools tests seam vst3 clap lv2 controller vst gui core raster platform"
+  [vst3]="seam core"
+  [clap]="seam core"
+  [lv2]="seam core"
+  [seam]="controller vst gui core raster"
   [controller]="vst gui core raster"
   [vst]="core"
   [gui]="core raster"
@@ -60,6 +67,16 @@ if [ -n "$loops" ]; then
   sed 's/^/  /' <<<"$loops"
   status=1
 fi
+
+# The rule of the bindings, said on its own so that a wider table cannot lose it.
+bindings="vst vst3 clap lv2"
+while read -r from to count; do
+  [ -n "$from" ] || continue
+  if grep -qw -- "$from" <<<"$bindings" && grep -qw -- "$to" <<<"$bindings"; then
+    echo "Binding $from/ includes another binding's folder $to/ ($count lines)"
+    status=1
+  fi
+done <<<"$edges"
 
 if [ "$status" -eq 0 ]; then
   echo "No forbidden edge and no cycle."

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMC_TSAN=ON -DQMC_BENCH=OFF >/dev/null
-cmake --build build-tsan -j"$(nproc)" --target gui_tests vst_tests controller_tests hostcheck QuenMarzelController QuenMarzelControllerSharedLayer >/dev/null
+cmake --build build-tsan -j"$(nproc)" --target gui_tests vst_tests controller_tests seam_tests hostcheck QuenMarzelController QuenMarzelControllerSharedLayer >/dev/null
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 cd build-tsan
-ctest --output-on-failure --no-tests=error --timeout 600 -R "EditorThreading|Delivery|LockOrder|CloseInFlight|MidiOutputTest|FollowTest|Sync|^hostcheck$"
+ctest --output-on-failure --no-tests=error --timeout 600 -R "EditorThreading|Delivery|LockOrder|CloseInFlight|MidiOutputTest|FollowTest|Sync|ControllerSeamThreads|^hostcheck$"

@@ -102,6 +102,17 @@ class IEffectVST : public IEffectBase {
 
   // effString2Parameter's number reading: decimal only, independent of the locale.
   static double ReadDecimal(const char* text);
+  // effString2Parameter's text reading: a value text of the parameter's list (exact), or a
+  // decimal number; the plain value, not yet limited to the range. False when a list's text
+  // names none of its items.
+  static bool ReadParameterText(const IEffectParam& param, const char* text, double* plainValue);
+  // [audio thread, inside a format's process call] A host value that came with the block, as
+  // setParameter from a thread that holds the audio lock: applied now when the plug-in lock is
+  // free, else kept until the locks are released. The audio thread never waits for it.
+  void SetParameterFromAudioThread(int index, float value) {
+    ScopedAudioLock audio(this);
+    SetParameterFromHost(index, value);
+  }
 
   // Identifies a host from its product string; the table is tested in order.
   static IHostKind HostKindFromProductString(const char* productString);

@@ -309,19 +309,24 @@ double IEffectVST::ReadDecimal(const char* text) {
   return negative ? -value : value;
 }
 
+bool IEffectVST::ReadParameterText(const IEffectParam& param, const char* text, double* plainValue) {
+  if (param.ValueTextCount() > 0) {
+    int found = 0;
+    if (!param.FindDisplayValue(text, &found)) return false;
+    *plainValue = found;
+    return true;
+  }
+  *plainValue = ReadDecimal(text);
+  if (param.NegateDisplay()) *plainValue = -*plainValue;
+  return true;
+}
+
 VstIntPtr IEffectVST::StringToParameter(VstInt32 index, const char* text) {
   IEffectParam* param = GetParam(index);
   if (!param) return 0;
   if (!text) return 1;  // every parameter takes text
   double value;
-  if (param->ValueTextCount() > 0) {
-    int found = 0;
-    if (!param->FindDisplayValue(text, &found)) return 0;
-    value = found;
-  } else {
-    value = ReadDecimal(text);
-    if (param->NegateDisplay()) value = -value;
-  }
+  if (!ReadParameterText(*param, text, &value)) return 0;
   if (GetEditor()) GetEditor()->ShowParameterValue(index, value, false);
   ForgetDeferredValue(index);
   param->SetClamped(value);

@@ -1,0 +1,207 @@
+// The one format-neutral face of the controller. Every plug-in format other than VST2 (VST3,
+// CLAP, LV2) reaches the controller only through this class: its binding translates between
+// its host and these calls, nothing more. Behind it sits the very instance the VST2 binding
+// builds, driven through its own entry points, so the MIDI queue and its delivery contract,
+// Follow the Unit, the plug-in's own ports, the menu, the files and the editor are the same
+// code in every format.
+//
+// Call order (each call's thread and state in its tag):
+//   Create ─▶ [Prepare ─▶ SetActive(true) ─▶ Process* ─▶ SetActive(false)]* ─▶ destroy
+// Parameters, state and the editor may be used at any time between Create and destroy.
+// Process is made by one thread at a time (the host's audio thread); the other calls may come
+// from any thread, also while Process runs, and never wait for the audio thread. Destroying the
+// seam closes an editor that is still open and hands nothing more to the host.
+//
+// MIDI out: CC messages leave only inside Process, into the call's midiOut, paced one
+// millisecond apart by frame. A change made while no Process call comes (inactive, or the
+// host not processing) stays owed and goes out in the first Process calls after; the seam
+// asks the host for them through ISeamHost::RequestProcess. A restored state goes out once,
+// in table order.
+//
+// Parameters are named by id: the VST2 index (0..32), stable forever and the same in every
+// format. Spacers are ids too; ParameterInfo says so and a binding may leave them out.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct AEffect;
+
+// What a binding gives the controller: its host's side. Each call may come on any thread
+// unless its tag says otherwise; the seam holds none of the controller's locks while it calls.
+class ISeamHost {
+ public:
+  virtual ~ISeamHost() = default;
+  // [any thread but the audio thread inside Process] The controller changed a parameter
+  // itself (an editor drag, Follow the Unit, a loaded file): tell the host, as a gesture of
+  // begin, perform and end where the format has them. Changes made inside Process arrive in
+  // the call's paramOut instead.
+  virtual void BeginEdit(int /*id*/) {}
+  virtual void PerformEdit(int id, double normalized) = 0;
+  virtual void EndEdit(int /*id*/) {}
+  // [any thread] Every value may have changed (a restored state): read them all again.
+  virtual void RescanValues() = 0;
+  // [any thread] Messages wait that only a Process call can send.
+  virtual void RequestProcess() = 0;
+  // [editor thread] The editor wants this size in pixels (the corner grip); true when the
+  // host's window now has it.
+  virtual bool ResizeView(int width, int height) = 0;
+  // The host's product name, for the host-specific behaviour the controller has; may be empty.
+  virtual std::string HostName() { return std::string(); }
+};
+
+// One MIDI short message with its frame in the block.
+struct SeamMidiEvent {
+  int frame = 0;
+  std::uint8_t bytes[3] = {};
+  int size = 3;
+};
+
+// One parameter value with its frame in the block, normalized 0..1.
+struct SeamParamChange {
+  int id = 0;
+  int frame = 0;
+  double normalized = 0.0;
+};
+
+enum class SeamParamKind { kSpacer, kNumber, kList, kSwitch };
+
+struct SeamParameterInfo {
+  int id = 0;
+  SeamParamKind kind = SeamParamKind::kSpacer;
+  std::string name;   // "Drive", "MIDI Channel"; empty for a spacer
+  std::string unit;   // the label hosts show after the value; often empty
+  std::string group;  // "Filter", "Bits", ...
+  int minimum = 0;    // plain values: a number's range, a list's positions 0..n-1, a switch 0..1
+  int maximum = 0;
+  int defaultPlain = 0;
+  int stepCount = 0;  // maximum - minimum: the steps between the plain values
+  int ccNumber = -1;  // the unit's controller number, -1 for none (the channel, spacers)
+  std::vector<std::string> valueNames;  // a list's or switch's names, by position
+};
+
+// One Process call: the host's buffers and events for one block.
+struct SeamProcessCall {
+  int frames = 0;
+  int channels = 2;  // inputs and outputs each; the controller has two of each
+  // Exactly one pair is set; null channel pointers count as silence in and nothing out.
+  float** inputs32 = nullptr;
+  float** outputs32 = nullptr;
+  double** inputs64 = nullptr;
+  double** outputs64 = nullptr;
+  // Host parameter changes of this block, in time order (applied before the audio).
+  const SeamParamChange* paramIn = nullptr;
+  int paramInCount = 0;
+  // Incoming MIDI of this block, in time order: passed through, and followed.
+  const SeamMidiEvent* midiIn = nullptr;
+  int midiInCount = 0;
+  // Filled by the seam: outgoing MIDI in time order (passed-through events and the
+  // controller's CCs), and the parameters the controller changed itself during the call.
+  SeamMidiEvent* midiOut = nullptr;
+  int midiOutCapacity = 0;
+  int midiOutCount = 0;
+  SeamParamChange* paramOut = nullptr;
+  int paramOutCapacity = 0;
+  int paramOutCount = 0;
+};
+
+class ControllerSeam {
+ public:
+  // Room a binding gives midiOut so that no block ever loses an event: every message the
+  // controller may hand over in one call.
+  static constexpr int kMaxMidiOutPerCall = 512;
+  static constexpr int kMaxParamOutPerCall = 64;
+  static constexpr int kParameterCount = 33;
+
+  // [any thread] Builds a controller for this host; null when none could be built. The host
+  // object must outlive the seam.
+  static std::unique_ptr<ControllerSeam> Create(ISeamHost& host);
+  ~ControllerSeam();
+  ControllerSeam(const ControllerSeam&) = delete;
+  ControllerSeam& operator=(const ControllerSeam&) = delete;
+
+  // ---- Identity, the same in every format. [any thread, no instance needed]
+  static const char* Name();          // the name hosts list
+  static const char* Vendor();
+  static const char* VersionText();   // "1.0.0"
+  static std::int32_t UniqueId();     // the VST2 unique ID, from which other formats' IDs derive
+
+  // ---- Parameters. [any thread]
+  static int ParameterCount() { return kParameterCount; }
+  // The description of id 0..kParameterCount-1; an id out of range gives a spacer.
+  SeamParameterInfo ParameterInfo(int id) const;
+  // The value as the host should see it, normalized 0..1. Never waits: safe on the audio
+  // thread (it reads a copy kept up to date on every change).
+  double Normalized(int id) const;
+  double PlainFromNormalized(int id, double normalized) const;
+  double NormalizedFromPlain(int id, double plain) const;
+  // A host change outside Process (the host's GUI thread, a restore setting each value):
+  // sets the value and queues its CC. NaN changes nothing; the rest counts within 0..1.
+  void SetNormalizedFromHost(int id, double normalized);
+  // The display text of a normalized value, as VST2 shows it ("HP", "64", "3").
+  std::string ValueText(int id, double normalized) const;
+  // Reads a display text back under effString2Parameter's rules; false when it names nothing.
+  bool TextToNormalized(int id, const char* text, double* normalized) const;
+
+  // ---- State: the VST2 chunk, byte for byte. [any thread but the audio thread]
+  std::vector<std::uint8_t> SaveState();
+  // Through the one checked reader: a damaged or foreign chunk is refused (false), and
+  // nothing changes or is sent. An accepted one queues the whole state for the unit and calls
+  // ISeamHost::RescanValues before it returns.
+  bool LoadState(const void* data, std::size_t size);
+
+  // ---- Audio. Prepare and SetActive [a host thread, not while Process runs]
+  void Prepare(double sampleRate, int maxFrames);
+  void SetActive(bool active);
+  // [audio thread, active] One block: host values, incoming MIDI, audio copied through
+  // exactly, outgoing MIDI. Allocates nothing and never waits for another thread.
+  void Process(SeamProcessCall& call);
+
+  // ---- Editor. [the host's UI thread]
+  bool EditorSize(int* width, int* height);
+  // parent: an HWND on Windows, an X11 Window id on Linux. False when no window opened.
+  bool OpenEditor(void* parent);
+  void CloseEditor();
+  bool EditorIsOpen() const { return editorOpen_; }
+
+  // The VST2 record behind the seam, for tests that check both faces agree.
+  AEffect* EffectForTests() const { return effect_; }
+
+ private:
+  explicit ControllerSeam(ISeamHost& host);
+  bool Build();
+  void DescribeParameters();
+  struct Callback;
+  struct Scratch;
+  std::intptr_t Answer(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt);
+  std::intptr_t Dispatch(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
+                         float opt = 0.0f) const;
+  bool InsideProcessOnThisThread() const;
+  void PassIncomingMidi(const SeamProcessCall& call);
+  template <class Sample>
+  static Sample** ChannelsOrSilence(Sample** host, std::vector<Sample>& silence, Sample** slots, int frames, int first);
+  void TakeEvents(const void* vstEvents);
+  void NoteValue(int id, double normalized);
+  void ReadAllValues();
+  void RequestProcessIfWaiting();
+
+  ISeamHost& host_;
+  AEffect* effect_ = nullptr;
+  std::unique_ptr<Scratch> scratch_;
+  SeamParameterInfo infos_[kParameterCount];  // fixed once built
+  bool editorOpen_ = false;                   // [UI thread]
+  std::atomic<bool> active_{false};
+  std::atomic<bool> closing_{false};
+  // The Process call in flight, and the thread making it: the binding's host calls made on
+  // that thread during the call belong to the block.
+  std::atomic<SeamProcessCall*> call_{nullptr};
+  std::atomic<std::thread::id> processThread_{};
+  // The values as the host should see them, kept on every change, so that reading one never
+  // waits for the controller's lock.
+  std::atomic<float> values_[kParameterCount];
+};

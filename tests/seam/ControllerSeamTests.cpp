@@ -1,0 +1,221 @@
+// Guards the seam every format but VST2 uses: the parameters as the table defines them, host
+// changes sent inside the process call 1 ms apart, changes made while inactive owed and sent
+// in the first process call, the state refused or restored whole, audio and MIDI passed through,
+// and Follow the Unit reaching the host as parameter changes with nothing sent back.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "controller/ControllerMenu.h"
+#include "controller/QuenMarzelController.h"
+#include "seam/ControllerSeam.h"
+
+namespace {
+constexpr int kBlock = 256;
+constexpr int kFramesPerMs = 45;  // 44.1 kHz, one millisecond rounded up
+constexpr int kDrive = 6;         // "Drive", CC 14
+constexpr int kFilterMode = 4;    // "Filter Mode", CC 29: LP, BP, HP
+
+struct RecordingHost : ISeamHost {
+  void BeginEdit(int) override {}
+  void PerformEdit(int id, double normalized) override { edits.push_back({id, 0, normalized}); }
+  void EndEdit(int) override {}
+  void RescanValues() override { ++rescans; }
+  void RequestProcess() override { ++processRequests; }
+  bool ResizeView(int, int) override { return true; }
+  std::vector<SeamParamChange> edits;
+  int rescans = 0;
+  int processRequests = 0;
+};
+
+struct SentCC {
+  int frame;
+  std::array<std::uint8_t, 3> bytes;
+};
+
+class ControllerSeamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    seam = ControllerSeam::Create(host);
+    ASSERT_TRUE(seam);
+    seam->Prepare(44100.0, kBlock);
+  }
+  // One block of silence with the given host changes and incoming MIDI; returns what left.
+  std::vector<SentCC> Process(std::vector<SeamParamChange> changes = {}, std::vector<SeamMidiEvent> midi = {}) {
+    std::vector<float> left(kBlock, 0.0f), right(kBlock, 0.0f);
+    float* channels[] = {left.data(), right.data()};
+    SeamProcessCall call;
+    call.frames = kBlock;
+    call.inputs32 = channels;
+    call.outputs32 = channels;
+    call.paramIn = changes.data();
+    call.paramInCount = static_cast<int>(changes.size());
+    call.midiIn = midi.data();
+    call.midiInCount = static_cast<int>(midi.size());
+    call.midiOut = midiOut.data();
+    call.midiOutCapacity = static_cast<int>(midiOut.size());
+    call.paramOut = paramOut.data();
+    call.paramOutCapacity = static_cast<int>(paramOut.size());
+    seam->Process(call);
+    lastParamOut.assign(paramOut.begin(), paramOut.begin() + call.paramOutCount);
+    std::vector<SentCC> sent;
+    for (int i = 0; i < call.midiOutCount; ++i) sent.push_back({midiOut[i].frame, {midiOut[i].bytes[0], midiOut[i].bytes[1], midiOut[i].bytes[2]}});
+    return sent;
+  }
+  std::vector<SentCC> ProcessUntilQuiet() {
+    std::vector<SentCC> all;
+    for (int block = 0; block < 20; ++block) {
+      for (SentCC cc : Process()) all.push_back({cc.frame + block * kBlock, cc.bytes});
+    }
+    return all;
+  }
+  QuenMarzelController& Controller() {
+    return *static_cast<QuenMarzelController*>(IEffectVST::FromEffect(seam->EffectForTests()));
+  }
+
+  RecordingHost host;
+  std::unique_ptr<ControllerSeam> seam;
+  std::array<SeamMidiEvent, ControllerSeam::kMaxMidiOutPerCall> midiOut{};
+  std::array<SeamParamChange, ControllerSeam::kMaxParamOutPerCall> paramOut{};
+  std::vector<SeamParamChange> lastParamOut;
+};
+
+TEST_F(ControllerSeamTest, DescribesTheUnitsControlsAsTheTableDefinesThem) {
+  struct Expected {
+    int id;
+    SeamParamKind kind;
+    const char* name;
+    int minimum, maximum, ccNumber;
+  };
+  const Expected table[] = {{0, SeamParamKind::kNumber, "MIDI Channel", 1, 16, -1},
+                            {1, SeamParamKind::kSpacer, "", 0, 0, -1},
+                            {2, SeamParamKind::kSwitch, "Bypass", 0, 1, 28},
+                            {kFilterMode, SeamParamKind::kList, "Filter Mode", 0, 2, 29},
+                            {kDrive, SeamParamKind::kNumber, "Drive", 0, 127, 14}};
+  for (const Expected& expected : table) {
+    const SeamParameterInfo info = seam->ParameterInfo(expected.id);
+    SCOPED_TRACE(expected.id);
+    EXPECT_EQ(info.kind, expected.kind);
+    EXPECT_EQ(info.name, expected.name);
+    EXPECT_EQ(info.minimum, expected.minimum);
+    EXPECT_EQ(info.maximum, expected.maximum);
+    EXPECT_EQ(info.stepCount, expected.maximum - expected.minimum);
+    EXPECT_EQ(info.ccNumber, expected.ccNumber);
+  }
+  EXPECT_EQ(seam->ParameterInfo(kFilterMode).valueNames, (std::vector<std::string>{"LP", "BP", "HP"}));
+  EXPECT_EQ(seam->ParameterInfo(-1).kind, SeamParamKind::kSpacer);
+  EXPECT_EQ(seam->ParameterInfo(ControllerSeam::kParameterCount).kind, SeamParamKind::kSpacer);
+  int spacers = 0;
+  for (int id = 0; id < ControllerSeam::kParameterCount; ++id) spacers += seam->ParameterInfo(id).kind == SeamParamKind::kSpacer;
+  EXPECT_EQ(spacers, 8);
+}
+
+TEST_F(ControllerSeamTest, ConvertsValuesAndTextsBothWays) {
+  EXPECT_EQ(seam->ValueText(kFilterMode, 1.0), "HP");
+  EXPECT_EQ(seam->ValueText(kDrive, 64.0 / 127.0), "64");
+  double normalized = -1.0;
+  ASSERT_TRUE(seam->TextToNormalized(kFilterMode, "BP", &normalized));
+  EXPECT_DOUBLE_EQ(normalized, 0.5);
+  ASSERT_TRUE(seam->TextToNormalized(kDrive, "64", &normalized));
+  EXPECT_NEAR(normalized, 64.0 / 127.0, 1e-9);
+  ASSERT_TRUE(seam->TextToNormalized(kDrive, "500", &normalized));
+  EXPECT_DOUBLE_EQ(normalized, 1.0);
+  EXPECT_FALSE(seam->TextToNormalized(kFilterMode, "XX", &normalized));
+  EXPECT_FALSE(seam->TextToNormalized(1, "1", &normalized));  // a spacer
+  EXPECT_FALSE(seam->TextToNormalized(kDrive, nullptr, &normalized));
+  EXPECT_DOUBLE_EQ(seam->PlainFromNormalized(0, 1.0), 16.0);
+  EXPECT_DOUBLE_EQ(seam->NormalizedFromPlain(0, 1.0), 0.0);
+}
+
+TEST_F(ControllerSeamTest, HostChangesInABlockLeaveInThatBlockOneMillisecondApart) {
+  seam->SetActive(true);
+  ProcessUntilQuiet();
+  const std::vector<SentCC> sent = Process({{kDrive, 0, 64.0 / 127.0}, {kFilterMode, 10, 1.0}});
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].bytes, (std::array<std::uint8_t, 3>{0xB0, 14, 64}));
+  EXPECT_EQ(sent[1].bytes, (std::array<std::uint8_t, 3>{0xB0, 29, 85}));
+  EXPECT_GE(sent[1].frame - sent[0].frame, kFramesPerMs);
+  EXPECT_NEAR(seam->Normalized(kDrive), 64.0 / 127.0, 1e-6);
+  EXPECT_TRUE(host.edits.empty());  // the host's own change is not told back to it
+}
+
+TEST_F(ControllerSeamTest, AChangeWhileInactiveIsOwedAndLeavesInTheFirstProcessCall) {
+  seam->SetNormalizedFromHost(kDrive, 100.0 / 127.0);
+  EXPECT_GE(host.processRequests, 1);
+  seam->SetActive(true);
+  const std::vector<SentCC> sent = ProcessUntilQuiet();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].bytes, (std::array<std::uint8_t, 3>{0xB0, 14, 100}));
+}
+
+TEST_F(ControllerSeamTest, AStateIsRestoredWholeOrRefusedWithNothingChangedOrSent) {
+  seam->SetActive(true);
+  seam->SetNormalizedFromHost(kDrive, 33.0 / 127.0);
+  ProcessUntilQuiet();
+  const std::vector<std::uint8_t> saved = seam->SaveState();
+  ASSERT_FALSE(saved.empty());
+  seam->SetNormalizedFromHost(kDrive, 90.0 / 127.0);
+  ProcessUntilQuiet();
+
+  const std::vector<std::uint8_t> cut(saved.begin(), saved.begin() + saved.size() / 2);
+  EXPECT_FALSE(seam->LoadState(cut.data(), cut.size()));
+  EXPECT_FALSE(seam->LoadState(nullptr, 10));
+  const char foreign[] = "not a state of this plug-in at all, but long enough to look like one";
+  EXPECT_FALSE(seam->LoadState(foreign, sizeof foreign));
+  EXPECT_TRUE(ProcessUntilQuiet().empty());
+  EXPECT_NEAR(seam->Normalized(kDrive), 90.0 / 127.0, 1e-6);
+
+  const int rescans = host.rescans;
+  ASSERT_TRUE(seam->LoadState(saved.data(), saved.size()));
+  EXPECT_NEAR(seam->Normalized(kDrive), 33.0 / 127.0, 1e-6);
+  EXPECT_GT(host.rescans, rescans);
+  const std::vector<SentCC> sent = ProcessUntilQuiet();
+  ASSERT_EQ(sent.size(), 24u);  // the whole state, once, in table order
+  EXPECT_EQ(sent[0].bytes[1], 28);
+  EXPECT_EQ(sent[2].bytes, (std::array<std::uint8_t, 3>{0xB0, 14, 33}));
+  for (std::size_t i = 1; i < sent.size(); ++i) EXPECT_GE(sent[i].frame - sent[i - 1].frame, kFramesPerMs);
+}
+
+TEST_F(ControllerSeamTest, AudioAndIncomingMidiPassThroughExactly) {
+  seam->SetActive(true);
+  ProcessUntilQuiet();
+  std::vector<double> in(kBlock), out(kBlock, 9.0);
+  for (int i = 0; i < kBlock; ++i) in[i] = 0.001 * i - 0.1;
+  double* inputs[] = {in.data(), nullptr};  // a null channel reads as silence
+  double* outputs[] = {out.data(), in.data()};
+  const SeamMidiEvent note{17, {0x91, 60, 100}, 3};
+  SeamProcessCall call;
+  call.frames = kBlock;
+  call.inputs64 = inputs;
+  call.outputs64 = outputs;
+  call.midiIn = &note;
+  call.midiInCount = 1;
+  call.midiOut = midiOut.data();
+  call.midiOutCapacity = static_cast<int>(midiOut.size());
+  std::vector<double> expected = in;
+  seam->Process(call);
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(in, std::vector<double>(kBlock, 0.0));
+  ASSERT_EQ(call.midiOutCount, 1);
+  EXPECT_EQ(call.midiOut[0].frame, 17);
+  EXPECT_EQ(std::memcmp(call.midiOut[0].bytes, note.bytes, 3), 0);
+}
+
+TEST_F(ControllerSeamTest, FollowedUnitMovesReachTheHostAsParameterChangesAndNothingIsSentBack) {
+  Controller().RunMenuCommand(ControllerMenu::kFollowUnit);
+  seam->SetActive(true);
+  ProcessUntilQuiet();
+  const std::vector<SentCC> sent = Process({}, {SeamMidiEvent{5, {0xB0, 14, 70}, 3}});
+  for (const SentCC& cc : sent) EXPECT_EQ(cc.frame, 5) << "only the passed-through message leaves";
+  EXPECT_EQ(sent.size(), 1u);
+  ASSERT_EQ(lastParamOut.size(), 1u);
+  EXPECT_EQ(lastParamOut[0].id, kDrive);
+  EXPECT_NEAR(lastParamOut[0].normalized, 70.0 / 127.0, 1e-6);
+  EXPECT_NEAR(seam->Normalized(kDrive), 70.0 / 127.0, 1e-6);
+  EXPECT_TRUE(ProcessUntilQuiet().empty());
+  Controller().RunMenuCommand(ControllerMenu::kFollowUnit);
+}
+}  // namespace
