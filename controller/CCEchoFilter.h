@@ -11,9 +11,9 @@
 // it; sent again inside one, it is expected once more, and the first expectation becomes one
 // whose echo may come or not (the host may have dropped it after all).
 //
-// A message that matches an expectation older than the newest one for its channel and number is
-// only taken for an echo for now: a unit that does not echo may have turned its knob back to a
-// value sent a moment ago. When the newer echoes never come (their window runs out, with nothing
+// A message that matches an expectation while a newer one of another value is still expected
+// for its channel and number is only taken for an echo for now: a unit that does not echo may
+// have turned its knob back to a value sent a moment ago. When the newer echoes never come (their window runs out, with nothing
 // sent since), it was a move of the unit after all, and TakeLateMove hands it out to be followed.
 //
 // Lock-free and allocation-free: Expect runs on the queue's consumer (one at a time), TakeEcho
