@@ -20,6 +20,7 @@ struct ControllerMenu {
     kAbout,
     kMidiOutput,  // the submenu itself: its items are made each time the menu opens
     kFollowUnit,
+    kSendOnRestore,  // "Transmit on Project/Preset Load"
     kMidiThroughHost,
     kMidiBoth,
     kMidiPort,

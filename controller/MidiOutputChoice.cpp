@@ -21,6 +21,8 @@ void MidiOutputChoice::LoadSettings(const std::string& folder) {
   const MidiOutputSettings stored = file_.Read();
   followUnit_.store(stored.followUnit, std::memory_order_release);
   current_.followUnit = stored.followUnit;
+  sendOnRestore_.store(stored.sendOnRestore, std::memory_order_release);
+  current_.sendOnRestore = stored.sendOnRestore;
   if (stored.route == IMidiRoute::kHost) {
     StopSender();
     current_.route = IMidiRoute::kHost;
@@ -78,6 +80,12 @@ bool MidiOutputChoice::SetBoth(bool on) {
 void MidiOutputChoice::SetFollowUnit(bool on) {
   followUnit_.store(on, std::memory_order_release);
   current_.followUnit = on;
+  Save();
+}
+
+void MidiOutputChoice::SetSendOnRestore(bool on) {
+  sendOnRestore_.store(on, std::memory_order_release);
+  current_.sendOnRestore = on;
   Save();
 }
 

@@ -1,4 +1,5 @@
-// The user's choice of where the plug-in's own CC messages go, and "Follow the Unit": opens
+// The user's choice of where the plug-in's own CC messages go, "Follow the Unit" and
+// "Transmit on Project/Preset Load": opens
 // the chosen port and runs its sender, routes the outgoing queue, keeps the choice in
 // MidiOutput.ini, and keeps what the user must be told until the editor can show it.
 //
@@ -6,7 +7,7 @@
 // means nothing without a port (Through the host), and stays on when another port is picked.
 //
 // Threads: everything here runs on the editor's thread or in the controller's constructor and
-// destructor, except FollowUnit (any thread) and the sender's report of a lost port (its own
+// destructor, except FollowUnit and SendOnRestore (any thread) and the sender's report of a lost port (its own
 // thread, through atomics only).
 #pragma once
 
@@ -63,6 +64,11 @@ class MidiOutputChoice {
   void SetFollowUnit(bool on);
   // [any thread]
   bool FollowUnit() const { return followUnit_.load(std::memory_order_acquire); }
+  // Whether a state the host restores (a project opening, a preset) is sent to the unit
+  // whole; on unless the user turned it off. Transmit Controller State sends either way.
+  void SetSendOnRestore(bool on);
+  // [any thread: the host's effSetChunk]
+  bool SendOnRestore() const { return sendOnRestore_.load(std::memory_order_acquire); }
 
   // [effClose] Stops the sender and routes the queue back to the host; the choice and its
   // file stay as they are.
@@ -94,6 +100,7 @@ class MidiOutputChoice {
   MidiSettingsFile file_;
   MidiOutputSettings current_;
   std::atomic<bool> followUnit_{false};
+  std::atomic<bool> sendOnRestore_{true};
   std::atomic<bool> portLost_{false};  // set by the sender's thread
   Notice waitingNotice_ = Notice::kNone;
   std::string noticePort_;

@@ -14,6 +14,8 @@
 namespace {
 
 const char kStateFileExtension[] = "fxp";
+// Load also offers hosts' bank files, which hold this plug-in's chunk.
+const char kLoadableFileExtensions[] = "fxp fxb";
 const char kLoadFailedCaption[] = "Load Controller State";
 const char kSaveFailedCaption[] = "Save Controller State";
 const char kTransmitCaption[] = "Transmit Controller State";
@@ -63,6 +65,9 @@ std::vector<IMainMenuItem> ControllerMenu::Items() {
       IMainMenuItem::Separator(),
       {"MIDI Output", kMidiOutput, false, {{"Through the host", kMidiThroughHost, false, {}, false}}, false},
       {"Follow the Unit", kFollowUnit, true, {}, false},
+      // Checked by default; off, a restored project or preset is not sent (several devices
+      // on one port), and Transmit Controller State still sends it.
+      {"Transmit on Project/Preset Load", kSendOnRestore, true, {}, true},
   };
 }
 
@@ -100,6 +105,7 @@ void QuenMarzelController::OnMainMenuOpening(IBasicMainMenu& menu) {
                   ControllerMenu::MidiOutputItems(menuPortNames_, midiOutput_.PortServiceAvailable(), current.route,
                                                   current.portName, host));
   menu.SetItemChecked(ControllerMenu::kFollowUnit, current.followUnit);
+  menu.SetItemChecked(ControllerMenu::kSendOnRestore, current.sendOnRestore);
   UpdateMidiInputMenu(menu);
 }
 
@@ -115,6 +121,9 @@ void QuenMarzelController::RunMidiOutputCommand(int command) {
     case ControllerMenu::kFollowUnit:
       midiOutput_.SetFollowUnit(!midiOutput_.Current().followUnit);
       echoes_.Clear();  // values queued before following began are not waited for
+      break;
+    case ControllerMenu::kSendOnRestore:
+      midiOutput_.SetSendOnRestore(!midiOutput_.Current().sendOnRestore);
       break;
     default: {
       const std::size_t port = static_cast<std::size_t>(command - ControllerMenu::kMidiPort);
@@ -163,7 +172,7 @@ void QuenMarzelController::RunMenuCommand(int command) {
     case ControllerMenu::kLoadState: {
       std::string fileName;
       std::string folder;
-      editor->AskForFile(fileName, kFileOpen, folder, kStateFileExtension);
+      editor->AskForFile(fileName, kFileOpen, folder, kLoadableFileExtensions);
       if (!fileName.empty()) {
         std::string refusal;
         if (!LoadStateFromFile(fileName.c_str(), &refusal)) {

@@ -137,6 +137,8 @@ mkdir -p "$installer/x86" "$installer/x64"
 cp build-win32/QuenMarzelController.dll "$installer/x86/"
 cp build-win64/QuenMarzelController.dll "$installer/x64/"
 stage_folder "$installer" build-win64/qmctl.exe build-win64/QuenMarzelController.exe
+# The installer also gives the guide as a web page, which Windows opens with a double click.
+bash packaging/guide-html.sh docs/user-guide.md >"$installer/guide/user-guide.html" || fail "the guide's web page"
 makensis -V2 -DVERSION="$version" -DSTAGE="$installer" -DOUTFILE="$dist/$name-setup.exe" \
   packaging/installer.nsi >"$work/makensis.log" 2>&1 ||
   { cat "$work/makensis.log" >&2; fail "makensis"; }

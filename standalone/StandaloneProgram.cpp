@@ -60,7 +60,9 @@ bool StandaloneProgram::Start(std::string* error) {
   if (options_.outGiven && !output.ChoosePortKeptWhenMissing(options_.outPort))
     waitingMessages_.push_back({OutputMissing(options_.outPort, output.PortServiceAvailable()), kOutputCaption});
   ChooseInput();
-  plugin.TransmitState(false);
+  // The saved state reaching the unit at start is a restore, as a project opening is: the
+  // "Transmit on Project/Preset Load" choice decides.
+  if (output.SendOnRestore()) plugin.TransmitState(false);
   return true;
 }
 

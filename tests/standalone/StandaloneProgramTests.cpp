@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "controller/ControllerMenu.h"
 #include "controller/QuenMarzelController.h"
 #include "controller/WinMidiInPorts.h"
 #include "gui/IBasicMainMenu.h"
@@ -37,6 +38,25 @@
 #include "support/EditorSession.h"
 
 namespace {
+// The Up keys that reach a main-menu item from the top of the program's menu, whose last item
+// is "MIDI Input"; Up wraps to the bottom and passes over separators.
+std::vector<KeySym> UpsTo(const char* label) {
+  const std::vector<IMainMenuItem> items = ControllerMenu::Items();
+  std::vector<KeySym> keys = {XK_Up};  // MIDI Input
+  for (auto item = items.rbegin(); item != items.rend(); ++item) {
+    if (!item->label) continue;
+    keys.push_back(XK_Up);
+    if (std::string(item->label) == label) return keys;
+  }
+  ADD_FAILURE() << "no menu item " << label;
+  return {};
+}
+
+std::vector<KeySym> Then(std::vector<KeySym> keys, KeySym last) {
+  keys.push_back(last);
+  return keys;
+}
+
 
 constexpr int kDriveParam = 6;
 constexpr int kDeadlineMs = 10000;
@@ -223,6 +243,24 @@ TEST_F(StandaloneProgramTest, RestartRestoresStateAndPortsAndSendsTheWholeStateP
   EXPECT_EQ(Value(kDriveParam), 127.0);
 }
 
+// With "Transmit on Project/Preset Load" off, the last run's state is restored at start but
+// not sent; Transmit still sends it.
+TEST_F(StandaloneProgramTest, AStartWithTransmitOnLoadOffRestoresTheStateAndSendsNothing) {
+  Launch({"--out", kUnit});
+  Plugin().Effect()->setParameter(Plugin().Effect(), kDriveParam, 1.0f);
+  Plugin().MidiOutput().SetSendOnRestore(false);
+  Quit();
+  const std::size_t before = Received(out_).size();
+  Launch({});
+  TurnBlocks(20);
+  EXPECT_EQ(Received(out_).size(), before) << "nothing sent at start";
+  EXPECT_EQ(Value(kDriveParam), 127.0);
+  Plugin().TransmitState(false);
+  const std::size_t whole = static_cast<std::size_t>(StateMessages());
+  EXPECT_TRUE(TurnUntil([&] { return Received(out_).size() >= before + whole; })) << "Transmit still sends";
+  Plugin().MidiOutput().SetSendOnRestore(true);
+}
+
 TEST_F(StandaloneProgramTest, WithoutAnOutputPortTheTitleSaysSo) {
   Launch({});
   EXPECT_EQ(program_->Title(), "No MIDI output port - QUEN Marzel Controller");
@@ -376,8 +414,7 @@ TEST_F(StandaloneProgramTest, QuitFromTheMenuEndsTheProgramWithTheStateSaved) {
   const ProgramState state(ProgramState::DefaultFolder());
   Launch({});
   Plugin().Effect()->setParameter(Plugin().Effect(), kDriveParam, 1.0f);
-  // From the top, Up goes to MIDI Input, Follow the Unit, MIDI Output, About, then Quit.
-  ASSERT_TRUE(UseMainMenu({XK_Up, XK_Up, XK_Up, XK_Up, XK_Up, XK_Return}));
+  ASSERT_TRUE(UseMainMenu(Then(UpsTo("&Quit"), XK_Return)));
   EXPECT_TRUE(TurnUntil([&] { return !program_->Turn(2); })) << "the window loop goes on";
   Quit();
   StandaloneProgram next(ProgramOptions(), std::make_unique<WinMidiInPorts>(), ProgramState::DefaultFolder());
@@ -419,15 +456,14 @@ TEST_F(StandaloneProgramTest, TransmitWithoutAPortSaysWhereToChooseOne) {
   Launch({});
   TurnBlocks(5);
   const std::size_t before = Received(out_).size();
-  // From the top, Up goes on past Quit and Preferences to Transmit Controller State.
-  ASSERT_TRUE(UseMainMenu({XK_Up, XK_Up, XK_Up, XK_Up, XK_Up, XK_Up, XK_Up, XK_Return}));
+  ASSERT_TRUE(UseMainMenu(Then(UpsTo("Transmit Controller State"), XK_Return)));
   ASSERT_TRUE(DismissMessageBox("Transmit Controller State"));
   EXPECT_NE(std::string(QmcLayerLastMessageBox().text).find("Main Menu > MIDI Output"), std::string::npos);
   TurnBlocks(5);
   EXPECT_EQ(Received(out_).size(), before);
   ASSERT_TRUE(Plugin().MidiOutput().ChoosePort(kUnit));
   const int boxes = QmcLayerMessageBoxCount();
-  ASSERT_TRUE(UseMainMenu({XK_Up, XK_Up, XK_Up, XK_Up, XK_Up, XK_Up, XK_Up, XK_Return}));
+  ASSERT_TRUE(UseMainMenu(Then(UpsTo("Transmit Controller State"), XK_Return)));
   EXPECT_TRUE(TurnUntil([&] { return Received(out_).size() >= before + static_cast<std::size_t>(StateMessages()); }));
   EXPECT_EQ(QmcLayerMessageBoxCount(), boxes);
 }
