@@ -89,6 +89,9 @@ void QuenMarzelController::OnParameterChanged(int index, IParamChangeSource sour
     const IEffectParam* param = GetParam(index);
     if (source == kChangeFromHost && param->Value() == followedValue_[static_cast<std::size_t>(index)]) return;
   }
+  // Changed after a followed value the host has not been told yet: the host knows the newer one.
+  if (source != kChangeFromTransmit && index >= 0 && index < static_cast<int>(followed_.size()))
+    automationOverridden_[static_cast<std::size_t>(index)].store(true, std::memory_order_release);
   followChannel_.store(UnitChannelOf(*this) - 1, std::memory_order_release);
   const auto found = handlers_.find(index);
   if (found != handlers_.end()) found->second->SendCC(source);
@@ -134,6 +137,8 @@ void QuenMarzelController::QueueState(bool resetToDefaults) {
 }
 
 void QuenMarzelController::QueueControlChange(const IMidiMessage& message) {
+  // Newer than a message of the unit's that still waits for the plug-in lock.
+  followIsWaiting_[message.data1 & 0x7f].store(false, std::memory_order_release);
   if (queueingState_) {
     ccQueue_.PushAtEnd(message.status, message.data1, message.data2);
   } else {

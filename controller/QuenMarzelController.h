@@ -63,6 +63,10 @@ class QuenMarzelController : public IEffectVST, private CCDepartureListener {
   void QueueControlChange(const IMidiMessage& message) override;
 
   MidiOutputChoice& MidiOutput() { return midiOutput_; }
+  // The clock the echo filter's window runs on: milliseconds, monotonic; null for the system's.
+  using EchoClock = std::int64_t (*)();
+  void SetEchoClock(EchoClock clock) { echoClock_.store(clock, std::memory_order_release); }
+  const CCEchoFilter& Echoes() const { return echoes_; }
   // [editor thread] Brings the main menu's "MIDI Output" submenu and "Follow the Unit" check
   // mark up to date before it opens.
   void OnMainMenuOpening(IBasicMainMenu& menu);
@@ -100,9 +104,14 @@ class QuenMarzelController : public IEffectVST, private CCDepartureListener {
 
   // [editor thread] The commands of the "MIDI Output" submenu and "Follow the Unit".
   void RunMidiOutputCommand(int command);
-  // The plug-in lock held: the parameter a followed message sets, when it sets any.
+  // The parameter a followed message sets, when it sets any and it is no echo.
   // [plug-in lock held]
   void FollowUnitMessage(const IMidiMessage& message);
+  // Sets the parameter of the unit's CC message: the unit's value is the newest. [plug-in lock held]
+  void ApplyUnitValue(int index, const IMidiMessage& message);
+  // [audio thread] Follows the messages the echo filter took for echoes that turned out to be
+  // moves of the unit, if the plug-in lock is free now.
+  void FollowLateMoves();
   // [audio thread] Follows the CC messages waiting for the plug-in lock, if it is free now.
   void FollowWaitingMessages();
   static double FollowedValue(const ParamCCHandler& handler, int ccValue);
@@ -135,7 +144,13 @@ class QuenMarzelController : public IEffectVST, private CCDepartureListener {
   CCEchoFilter echoes_;
   // [the queue's consumer] Each message as it leaves, noted while following the unit, so that
   // it is known when it comes back.
-  void Departed(std::uint8_t status, std::uint8_t number, std::uint8_t value) override;
+  void Departed(std::uint8_t status, std::uint8_t number, std::uint8_t value, bool repeat) override;
+  // A followed change the host has not been told yet, set aside when the parameter is changed
+  // again (by the host, the editor or a restore) before the host is told: the host knows that
+  // newer value already. [any thread]
+  std::unique_ptr<std::atomic<bool>[]> automationOverridden_;
+  std::atomic<EchoClock> echoClock_{nullptr};
+  std::int64_t EchoNow() const;
   std::atomic<bool> automationPending_{false};
   // The unit's channel (0..15) as incoming messages are filtered by it; kept by
   // OnParameterChanged so that the audio thread needs no lock to read it.
@@ -143,8 +158,10 @@ class QuenMarzelController : public IEffectVST, private CCDepartureListener {
   bool queueingState_ = false;  // [plug-in lock] QueueState is running
   // [audio lock] CC messages to follow that found the plug-in lock busy: the audio thread
   // never waits for it, so they wait here for the next block, the latest per CC number.
+  // A change of the plug-in's own queued for the number meanwhile makes it stale: the flag is
+  // cleared then, under the plug-in lock (QueueControlChange), so it is atomic.
   IMidiMessage followWaiting_[kCCNumbers] = {};
-  bool followIsWaiting_[kCCNumbers] = {};
+  std::atomic<bool> followIsWaiting_[kCCNumbers] = {};
   bool anyFollowWaiting_ = false;
   std::vector<std::string> menuPortNames_;  // the ports as the menu last showed them
   std::vector<std::string> menuInputNames_;  // the input ports as the menu last showed them

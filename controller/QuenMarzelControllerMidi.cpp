@@ -20,6 +20,13 @@ void QuenMarzelController::PrepareFollowing() {
   followed_.assign(count, 0);
   followedValue_.assign(count, 0.0);
   followedNormalized_.assign(count, 0.0);
+  automationOverridden_ = std::make_unique<std::atomic<bool>[]>(count);
+  for (std::size_t i = 0; i < count; ++i) automationOverridden_[i].store(false, std::memory_order_relaxed);
+}
+
+std::int64_t QuenMarzelController::EchoNow() const {
+  const EchoClock clock = echoClock_.load(std::memory_order_acquire);
+  return clock ? clock() : static_cast<std::int64_t>(GetTickCount64());
 }
 
 void QuenMarzelController::LoadMidiOutputSettings() {
@@ -28,10 +35,10 @@ void QuenMarzelController::LoadMidiOutputSettings() {
   midiOutput_.LoadSettings(GuiScaleFile::SettingsFolder(appData, MakerName(), EffectName()));
 }
 
-void QuenMarzelController::Departed(std::uint8_t /*status*/, std::uint8_t number, std::uint8_t value) {
+void QuenMarzelController::Departed(std::uint8_t status, std::uint8_t number, std::uint8_t value, bool repeat) {
   // Remembered as it leaves, not as it is queued: the queue merges values, and only the ones
   // that left can come back.
-  if (midiOutput_.FollowUnit()) echoes_.Expect(number, value);
+  if (midiOutput_.FollowUnit()) echoes_.Expect(status, number, value, EchoNow(), repeat);
 }
 
 void QuenMarzelController::HandleIncomingMidi(const IMidiMessage& message) {
@@ -42,7 +49,7 @@ void QuenMarzelController::HandleIncomingMidi(const IMidiMessage& message) {
   if ((message.status & 0x0F) != followChannel_.load(std::memory_order_acquire)) return;
   const int number = message.data1 & 0x7f;
   followWaiting_[number] = message;
-  followIsWaiting_[number] = true;
+  followIsWaiting_[number].store(true, std::memory_order_release);
   anyFollowWaiting_ = true;
   FollowWaitingMessages();
 }
@@ -50,8 +57,7 @@ void QuenMarzelController::HandleIncomingMidi(const IMidiMessage& message) {
 void QuenMarzelController::FollowWaitingMessages() {
   if (!anyFollowWaiting_ || !TryEnterLock()) return;
   for (int number = 0; number < kCCNumbers; ++number) {
-    if (!followIsWaiting_[number]) continue;
-    followIsWaiting_[number] = false;
+    if (!followIsWaiting_[number].exchange(false, std::memory_order_acq_rel)) continue;
     FollowUnitMessage(followWaiting_[number]);
   }
   anyFollowWaiting_ = false;
@@ -80,11 +86,37 @@ void QuenMarzelController::FollowUnitMessage(const IMidiMessage& message) {
   const int number = message.data1 & 0x7f;
   const int index = paramOfCC_[number];
   if (index < 0) return;
-  if (echoes_.TakeEcho(static_cast<std::uint8_t>(number), message.data2)) return;  // our own message came back
+  if (echoes_.TakeEcho(message.status, static_cast<std::uint8_t>(number), message.data2, EchoNow())) return;  // our own
+  ApplyUnitValue(index, message);
+}
+
+void QuenMarzelController::FollowLateMoves() {
+  if (!echoes_.LateMoveDue(EchoNow()) || !TryEnterLock()) return;  // the next block looks again
+  IMidiMessage message;
+  while (echoes_.TakeLateMove(EchoNow(), &message.status, &message.data1, &message.data2)) {
+    const int index = paramOfCC_[message.data1 & 0x7f];
+    // A change made since, still on its way or waiting for the lock, is newer than the move.
+    if (index < 0 || (message.status & 0x0F) != UnitChannelOf(*this) - 1 ||
+        ccQueue_.Waiting(message.status, message.data1) || IsDeferred(index))
+      continue;
+    ApplyUnitValue(index, message);
+  }
+  LeaveLock();
+}
+
+void QuenMarzelController::ApplyUnitValue(int index, const IMidiMessage& message) {
+  // The unit's value is the newest for its CC: what still waits to go to it, or for the plug-in
+  // lock as a host value, is older and must not overwrite it.
+  ccQueue_.Drop(message.status, message.data1);
+  // A host value that waited for the lock is dropped: the host is told the unit's, even when
+  // the plug-in already holds it.
+  const bool hostValueDropped = IsDeferred(index);
+  ForgetDeferredValue(index);
   IEffectParam* param = GetParam(index);
   const double value = FollowedValue(*HandlerAt(index), message.data2 & 0x7f);
-  if (param->Value() == value) return;
+  if (param->Value() == value && !hostValueDropped) return;
   param->SetValue(value);
+  automationOverridden_[static_cast<std::size_t>(index)].store(false, std::memory_order_release);
   followed_[static_cast<std::size_t>(index)] = 1;
   followedValue_[static_cast<std::size_t>(index)] = value;
   followedNormalized_[static_cast<std::size_t>(index)] = param->NormalizedValue();
@@ -97,6 +129,7 @@ void QuenMarzelController::FollowUnitMessage(const IMidiMessage& message) {
 
 void QuenMarzelController::OnBlockBoundary() {
   FollowWaitingMessages();
+  if (midiOutput_.FollowUnit()) FollowLateMoves();
   if (!automationWaiting_.empty()) automationPending_.store(true, std::memory_order_release);
 }
 
@@ -115,6 +148,10 @@ void QuenMarzelController::AfterLocksReleased() {
     automationPending_.store(false, std::memory_order_release);
     for (const int index : automationWaiting_) {
       automationQueued_[static_cast<std::size_t>(index)] = 0;
+      // The host set a newer value meanwhile (applied, or still waiting for the lock).
+      if (automationOverridden_[static_cast<std::size_t>(index)].exchange(false, std::memory_order_acq_rel) ||
+          IsDeferred(index))
+        continue;
       if (count < kMaxDeferredParams) told[count++] = {index, followedNormalized_[static_cast<std::size_t>(index)]};
     }
     automationWaiting_.clear();

@@ -75,6 +75,7 @@ bool CCSendQueue::Pop(IMidiMessage* message) {
   waitingBits_[slot / 64].fetch_and(~(std::uint64_t{1} << (slot % 64)), std::memory_order_acq_rel);
   const std::uint64_t packed = slots_[slot].exchange(0, std::memory_order_acq_rel);
   HandOut(packed, slot, message);
+  TellListener(*message, (packed & kShown) != 0);
   return true;
 }
 
@@ -91,6 +92,21 @@ bool CCSendQueue::TakeToShow(IMidiMessage* message) {
   }
 }
 
+void CCSendQueue::Drop(std::uint8_t status, std::uint8_t number) {
+  const int slot = SlotOf(status, number);
+  std::uint64_t packed = slots_[slot].load(std::memory_order_acquire);
+  if (!(packed & kWaiting) || !slots_[slot].compare_exchange_strong(packed, 0, std::memory_order_acq_rel)) return;
+  // The slot first, then the bit, then the slot again: a producer that filled the slot in
+  // between has set the bit already or will, and a bit cleared after it is set back here.
+  const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+  waitingBits_[slot / 64].fetch_and(~bit, std::memory_order_acq_rel);
+  if (slots_[slot].load(std::memory_order_acquire) & kWaiting) waitingBits_[slot / 64].fetch_or(bit, std::memory_order_acq_rel);
+}
+
+bool CCSendQueue::Waiting(std::uint8_t status, std::uint8_t number) const {
+  return (slots_[SlotOf(status, number)].load(std::memory_order_acquire) & kWaiting) != 0;
+}
+
 bool CCSendQueue::Empty() const {
   for (const auto& word : waitingBits_)
     if (word.load(std::memory_order_acquire) != 0) return false;
@@ -102,6 +118,11 @@ void CCSendQueue::HandOut(std::uint64_t packed, int slot, IMidiMessage* message)
   message->status = static_cast<std::uint8_t>(packed >> 8);
   message->data1 = static_cast<std::uint8_t>(slot % kNumbers);
   message->data2 = static_cast<std::uint8_t>(packed);
+}
+
+void CCSendQueue::ShownMessageTaken(const IMidiMessage& message) { TellListener(message, false); }
+
+void CCSendQueue::TellListener(const IMidiMessage& message, bool repeat) {
   CCDepartureListener* listener = listener_.load(std::memory_order_acquire);
-  if (listener) listener->Departed(message->status, message->data1, message->data2);
+  if (listener) listener->Departed(message.status, message.data1, message.data2, repeat);
 }

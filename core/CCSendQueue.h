@@ -8,7 +8,8 @@
 // A message counts as delivered only once it has been popped (handed to the host inside a
 // process call, or sent to a port). The idle path may show waiting messages to the host
 // outside a process call (TakeToShow): they stay in the queue, marked as shown so that they are
-// not shown again, and the next Pop still returns them. A newer value clears the mark.
+// not shown again, and the next Pop still returns them. A newer value clears the mark. The
+// unit's own newer value takes a waiting message back (Drop).
 //
 // Producers: any thread, any number at once. Consumer: one at a time, chosen by TryBeginDrain
 // (the process callback, the idle path, or a port sender).
@@ -20,9 +21,10 @@
 #include "core/IMidiMessage.h"
 
 // Told of every message as it leaves the queue (popped or shown), on the consumer's thread.
+// repeat: the same message was shown before and leaves again now (one departure, not two).
 class CCDepartureListener {
  public:
-  virtual void Departed(std::uint8_t status, std::uint8_t number, std::uint8_t value) = 0;
+  virtual void Departed(std::uint8_t status, std::uint8_t number, std::uint8_t value, bool repeat) = 0;
 
  protected:
   ~CCDepartureListener() = default;
@@ -48,8 +50,17 @@ class CCSendQueue {
   // [draining thread] The oldest waiting message (offset 0), shown or not; false when none waits.
   bool Pop(IMidiMessage* message);
   // [draining thread] The oldest waiting message not yet shown, now marked shown (it stays
-  // waiting); false when every waiting message has been shown.
+  // waiting); false when every waiting message has been shown. The listener is not told: a
+  // host may drop what it is shown, so the caller tells it (ShownMessageTaken) once the host
+  // has said it took the message.
   bool TakeToShow(IMidiMessage* message);
+  // [draining thread] A message from TakeToShow left: the host took it.
+  void ShownMessageTaken(const IMidiMessage& message);
+  // [any thread] Takes back what waits for the status's channel and the number, shown or not:
+  // the unit reported a newer value for it. A value pushed at the same moment may stay.
+  void Drop(std::uint8_t status, std::uint8_t number);
+  // [any thread] True while a message for the status's channel and the number waits.
+  bool Waiting(std::uint8_t status, std::uint8_t number) const;
   bool Empty() const;
 
   // [before any consumer runs] Told of every message as it leaves; null for none.
@@ -71,8 +82,9 @@ class CCSendQueue {
   void Place(std::uint8_t status, std::uint8_t number, std::uint8_t value, Placing placing);
   // The waiting slot with the lowest stamp (shown ones skipped when asked); -1 when none.
   int Oldest(bool skipShown) const;
-  // Fills message from a taken slot and tells the departure listener it left.
-  void HandOut(std::uint64_t packed, int slot, IMidiMessage* message);
+  // Fills message from a taken slot.
+  static void HandOut(std::uint64_t packed, int slot, IMidiMessage* message);
+  void TellListener(const IMidiMessage& message, bool repeat);
 
   std::atomic<std::uint64_t> slots_[kSlots];
   std::atomic<std::uint64_t> waitingBits_[kWords];  // a set bit: that slot may be waiting

@@ -59,6 +59,7 @@ IEffectVST::IEffectVST(audioMasterCallback host, const IEffectSettings& settings
   ConnectInputs(0, NumInputs(), true);
   ConnectOutputs(0, NumOutputs(), true);
   SetMaxBlockSize(1024);  // every channel has a buffer before the host names its block size
+  KeepAudioSettingsForHandOver();
   for (auto& value : deferredValues_) value.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
 }
 
@@ -158,6 +159,9 @@ void IEffectVST::PrepareForHost() {
   outputArrangement_.numChannels = NumOutputs();
   effect_.numInputs = NumInputs();
   effect_.numOutputs = NumOutputs();
+  char capability[64] = {};
+  CopyText(capability, VstCanDo::kCanDoMidiOnlyInProcess, sizeof capability);
+  midiOnlyInProcess_.store(CallHost(audioMasterCanDo, 0, 0, capability) == 1, std::memory_order_relaxed);
   OnHostIdentified();
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 
 #include "core/IEffectBase.h"
 #include "vst/CallGate.h"
@@ -38,6 +39,8 @@ class IEffectVST : public IEffectBase {
   static IEffectVST* FromEffect(AEffect* effect);
 
   // ---- Binding's part of the extension points.
+  // [editor thread] A value deferred for the parameter is older than the editor's: dropped.
+  void ChangeParameterFromEditor(int index, double normalized) override;
   void BeginParameterEdit(int index) override;
   void NotifyHostOfParameter(int index, double normalized) override;
   void EndParameterEdit(int index) override;
@@ -63,6 +66,13 @@ class IEffectVST : public IEffectBase {
   void SendWaitingMidiIfIdle() override;
   // Applies host values that arrived while their thread held the audio lock.
   void AfterLocksReleased() override;
+  // [plug-in lock held] A value deferred for the parameter (or for all, index -1) is older than
+  // the change about to be made, which wins: it is dropped.
+  void ForgetDeferredValue(int index);
+  // [any thread] True while a host value for the parameter waits for the plug-in lock.
+  bool IsDeferred(int index) const {
+    return index >= 0 && index < kMaxDeferredParams && !std::isnan(deferredValues_[index].load(std::memory_order_acquire));
+  }
   // [effClose, no call in flight] Closes an editor still open, stops the plug-in's own
   // senders, then hands the host what is still waiting for it.
   void Close();
@@ -76,7 +86,10 @@ class IEffectVST : public IEffectBase {
   static constexpr int kMaxThroughEvents = 256;
   static constexpr int kMaxBlockEvents = kMaxThroughEvents + CCSendQueue::kNumbers;
   // Frames between two CC messages at the current sample rate: one millisecond, rounded up.
-  int FramesPerControlChange() const;
+  // [any thread] Kept apart from the sample rate, which the host may change meanwhile.
+  int FramesPerControlChange() const { return framesPerControlChange_.load(std::memory_order_relaxed); }
+  // True when the host said it takes MIDI only inside process calls (asked once, at effOpen).
+  bool MidiOnlyInProcess() const { return midiOnlyInProcess_.load(std::memory_order_relaxed); }
   bool IsSuspended() const { return suspended_.load(std::memory_order_relaxed); }
   // True while queued CC messages would wait for a process call.
   bool AudioIsRunning() const;
@@ -142,19 +155,30 @@ class IEffectVST : public IEffectBase {
   template <class Source>
   void PaceIntoBlock(Source& source, int frames, int* count, int* nextFrame);
   // [drain held] Hands everything take() gives to the host at once, spaced 1 ms apart by
-  // delta frames from 0, in batches; later process calls pace after the last of them.
+  // delta frames from 0, in batches; later process calls pace after the last of them when the
+  // host took them (answered 1), and taken() is told of each message it took.
+  template <class Take, class Taken>
+  void HandOverNow(Take take, Taken taken);
   template <class Take>
-  void HandOverNow(Take take);
+  void HandOverNow(Take take) {
+    HandOverNow(take, [](const IMidiMessage&) {});
+  }
   void ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate);
   void ProcessDouble(double** inputs, double** outputs, int frames);
   bool AllChannelsConnected() const;
+  // A host value: a newer one than any value of the parameter still deferred, which is dropped.
   void SetParameter(int index, float value);
+  // Sets a host value under the plug-in lock; what SetParameter and the deferred values share.
+  void ApplyHostValue(int index, float value);
   // setParameter's entry: on a thread that holds the audio lock (a host answering a call made
   // inside process) it never waits for the plug-in lock; a busy lock keeps the value, the
   // latest per parameter, until the locks are released.
   void SetParameterFromHost(int index, float value);
   void ApplyDeferredParameters();
   float GetParameter(int index);
+  // [plug-in lock held] The audio settings the hand-over outside process calls reads, kept in
+  // atomics so that no thread reads them while the host changes them.
+  void KeepAudioSettingsForHandOver();
 
   VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                      float opt = 0.0f);
@@ -182,6 +206,9 @@ class IEffectVST : public IEffectBase {
   VstMidiEvent blockEvents_[kMaxBlockEvents] = {};
   VstEventList<kMaxBlockEvents> blockList_ = {};
   std::atomic<int> nextControlChangeFrame_{0};  // from the start of the next block
+  std::atomic<int> framesPerControlChange_{1};
+  std::atomic<int> blockFrames_{0};  // the block size, for events handed over outside process
+  std::atomic<bool> midiOnlyInProcess_{false};
   std::atomic<bool> suspended_{true};
   std::atomic<std::int64_t> lastProcessMs_{0};  // tick count, 0 until the first call
   // Values from setParameter that could not take the plug-in lock without waiting; NaN: none.

@@ -131,10 +131,12 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       return 0;
     case effSetSampleRate:
       SetSampleRate(opt);
+      KeepAudioSettingsForHandOver();
       OnAudioSettingsChanged();
       return 0;
     case effSetBlockSize:
       SetMaxBlockSize(value < 0 ? 0 : value > 0x7fffffff ? 0x7fffffff : static_cast<int>(value));
+      KeepAudioSettingsForHandOver();
       OnAudioSettingsChanged();
       return 0;
     case effMainsChanged:
@@ -282,6 +284,7 @@ VstIntPtr IEffectVST::SetChunk(VstInt32 index, VstIntPtr length, const void* dat
     case ChunkRestore::kRestored:
       break;
   }
+  ForgetDeferredValue(-1);  // the restored values are newer than any host value still waiting
   if (!(bank && NumPresets() > 0)) OnStateRestored();  // the unit mirrors the restored values
   RefreshEditorControls();
   return 1;
@@ -325,6 +328,7 @@ VstIntPtr IEffectVST::StringToParameter(VstInt32 index, const char* text) {
   double value;
   if (!ReadParameterText(*param, text, &value)) return 0;
   if (GetEditor()) GetEditor()->ShowParameterValue(index, value, false);
+  ForgetDeferredValue(index);
   param->SetClamped(value);
   OnParameterChanged(index, kChangeFromHost);
   return 1;

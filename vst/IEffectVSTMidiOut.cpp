@@ -44,10 +44,11 @@ void SortByTime(VstEventList<N>& list) {
 }
 }  // namespace
 
-int IEffectVST::FramesPerControlChange() const {
+void IEffectVST::KeepAudioSettingsForHandOver() {
   const double rate = SampleRate();
   const double frames = rate > 0.0 && rate < 1.0e7 ? std::ceil(rate / 1000.0) : 1.0;
-  return frames < 1.0 ? 1 : static_cast<int>(frames);
+  framesPerControlChange_.store(frames < 1.0 ? 1 : static_cast<int>(frames), std::memory_order_relaxed);
+  blockFrames_.store(BlockSize(), std::memory_order_relaxed);
 }
 
 bool IEffectVST::AudioIsRunning() const {
@@ -58,10 +59,11 @@ bool IEffectVST::AudioIsRunning() const {
 }
 
 bool IEffectVST::SendMidiToHost(const IMidiMessage& message) {
-  if (AudioIsRunning() && throughCount_ < kMaxThroughEvents) {
+  if ((AudioIsRunning() || MidiOnlyInProcess()) && throughCount_ < kMaxThroughEvents) {
     throughEvents_[throughCount_++] = message;
     return true;
   }
+  if (MidiOnlyInProcess()) return false;  // a full block's worth waits already: this one is lost
   // More than one block holds, or no block will come: what is kept goes first, so nothing
   // overtakes it.
   SendKeptThroughEventsNow();
@@ -69,6 +71,7 @@ bool IEffectVST::SendMidiToHost(const IMidiMessage& message) {
 }
 
 void IEffectVST::SendKeptThroughEventsNow() {
+  if (MidiOnlyInProcess()) return;  // they wait for the next process call
   const int kept = throughCount_;
   throughCount_ = 0;
   for (int i = 0; i < kept; ++i) SendMidiNow(throughEvents_[i]);
@@ -80,6 +83,7 @@ void IEffectVST::Close() {
   if (GetEditor()) DispatchEditor(effEditClose, nullptr);
   // The senders stop before anything is drained: their last sends land in the host copy.
   StopOwnSenders();
+  if (MidiOnlyInProcess()) return;  // this host has no way to take them now
   {
     ScopedAudioLock audio(this);
     SendKeptThroughEventsNow();
@@ -91,7 +95,7 @@ void IEffectVST::Close() {
 
 bool IEffectVST::SendMidiNow(const IMidiMessage& message) {
   VstMidiEvent event;
-  FillMidiEvent(event, WithinBlock(message, BlockSize()));
+  FillMidiEvent(event, WithinBlock(message, blockFrames_.load(std::memory_order_relaxed)));
   VstEventList<1> list = {};
   list.numEvents = 1;
   list.events[0] = reinterpret_cast<VstEvent*>(&event);
@@ -140,6 +144,7 @@ void IEffectVST::PaceIntoBlock(Source& source, int frames, int* count, int* next
 
 void IEffectVST::SendWaitingMidiIfIdle() {
   // The emptiness tests first: they spare the clock read of AudioIsRunning on every call.
+  if (MidiOnlyInProcess()) return;  // everything waits for the next process call
   const bool queueWaits = MidiRoute() == IMidiRoute::kHost && !ccQueue_.Empty();
   if ((hostCopy_.Empty() && !queueWaits) || AudioIsRunning()) return;
   // A process call that is sending them right now holds the drain. The port has had the
@@ -150,33 +155,44 @@ void IEffectVST::SendWaitingMidiIfIdle() {
     hostCopy_.EndDrain();
   }
   if (!queueWaits || !ccQueue_.TryBeginDrain()) return;
-  HandOverNow([this](IMidiMessage* message) { return ccQueue_.TakeToShow(message); });
+  HandOverNow([this](IMidiMessage* message) { return ccQueue_.TakeToShow(message); },
+              [this](const IMidiMessage& message) { ccQueue_.ShownMessageTaken(message); });
   ccQueue_.EndDrain();
 }
 
-template <class Take>
-void IEffectVST::HandOverNow(Take take) {
+template <class Take, class Taken>
+void IEffectVST::HandOverNow(Take take, Taken taken) {
   // Its own buffers: a process call may be sending through events from the block buffers.
   constexpr int kBatch = static_cast<int>(CCForwardRing::kCapacity);
   VstMidiEvent events[kBatch];
   VstEventList<kBatch> list = {};
   const int spacing = FramesPerControlChange();
+  IMidiMessage messages[kBatch];
   int offset = 0;
+  bool allTaken = true;
   bool more = true;
   while (more) {
     list.numEvents = 0;
-    IMidiMessage message;
-    while (list.numEvents < kBatch && (more = take(&message))) {
+    while (list.numEvents < kBatch && (more = take(&messages[list.numEvents]))) {
+      IMidiMessage& message = messages[list.numEvents];
       message.offset = offset;
       offset += spacing;
       FillMidiEvent(events[list.numEvents], message);
       list.events[list.numEvents] = reinterpret_cast<VstEvent*>(&events[list.numEvents]);
       ++list.numEvents;
     }
-    if (list.numEvents > 0) CallHost(audioMasterProcessEvents, 0, 0, &list);
+    if (list.numEvents == 0) continue;
+    if (CallHost(audioMasterProcessEvents, 0, 0, &list) != 1) {
+      allTaken = false;
+      continue;
+    }
+    for (int i = 0; i < list.numEvents; ++i) taken(messages[i]);
   }
   // A host that applies these to its next block must not see the next process call's
-  // messages before them: pacing there starts after the last one given here.
+  // messages before them: pacing there starts after the last one given here. A host that did
+  // not answer 1 did not take them (some never take MIDI outside process): its next process
+  // call gets them again from its first frame on.
+  if (!allTaken) return;
   int next = nextControlChangeFrame_.load(std::memory_order_relaxed);
   while (next < offset && !nextControlChangeFrame_.compare_exchange_weak(next, offset, std::memory_order_relaxed)) {
   }

@@ -52,6 +52,13 @@ float VSTCALLBACK IEffectVST::GetParameterProc(AEffect* effect, VstInt32 index) 
 // ---- Parameters.
 
 void IEffectVST::SetParameter(int index, float value) {
+  if (std::isnan(value)) return;  // no value at all: changes nothing, not even a deferred one
+  ScopedLock lock(this);
+  ForgetDeferredValue(index);
+  ApplyHostValue(index, value);
+}
+
+void IEffectVST::ApplyHostValue(int index, float value) {
   ScopedLock lock(this);
   IEffectParam* param = GetParam(index);
   if (!param) return;
@@ -86,12 +93,29 @@ void IEffectVST::ApplyDeferredParameters() {
   anyDeferred_.store(false, std::memory_order_release);
   for (int index = 0; index < kMaxDeferredParams; ++index) {
     const float value = deferredValues_[index].exchange(std::numeric_limits<float>::quiet_NaN(), std::memory_order_acq_rel);
-    if (!std::isnan(value)) SetParameter(index, value);
+    if (!std::isnan(value)) ApplyHostValue(index, value);
   }
   LeaveLock();
 }
 
 void IEffectVST::AfterLocksReleased() { ApplyDeferredParameters(); }
+
+void IEffectVST::ForgetDeferredValue(int index) {
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  if (index >= 0 && index < kMaxDeferredParams) {
+    deferredValues_[index].store(none, std::memory_order_release);
+  } else if (index < 0) {
+    for (auto& value : deferredValues_) value.store(none, std::memory_order_release);
+  }
+}
+
+void IEffectVST::ChangeParameterFromEditor(int index, double normalized) {
+  {
+    ScopedLock lock(this);
+    ForgetDeferredValue(index);
+  }
+  IEffectBase::ChangeParameterFromEditor(index, normalized);
+}
 
 float IEffectVST::GetParameter(int index) {
   ScopedLock lock(this);
@@ -108,7 +132,10 @@ void IEffectVST::ProcessSingle(float** inputs, float** outputs, int frames, bool
   SendBlockMidi(frames > 0 ? frames : 0);
   if (frames <= 0) return;
   // A host that breaks its announced block size gets larger buffers, never a write past them.
-  if (frames > BlockSize()) SetMaxBlockSize(frames);
+  if (frames > BlockSize()) {
+    SetMaxBlockSize(frames);
+    KeepAudioSettingsForHandOver();
+  }
   if (!accumulate && inputs && outputs && AllChannelsConnected() && ProcessAudioSingle(inputs, outputs, frames)) return;
 
   int hostChannel = 0;

@@ -261,6 +261,7 @@ enum : VstInt32 {
   audioMasterGetCurrentProcessLevel = 23,
   audioMasterGetProductString = 33,
   audioMasterGetVendorVersion = 34,
+  audioMasterCanDo = 37,
   audioMasterUpdateDisplay = 42,
   audioMasterBeginEdit = 43,
   audioMasterEndEdit = 44,
@@ -327,6 +328,10 @@ constexpr const char* kReceiveEvents = "receiveVstEvents";
 constexpr const char* kReceiveMidiEvent = "receiveVstMidiEvent";
 constexpr const char* kHostExtensions = "hasCockosExtensions";
 constexpr const char* kHostViewAsConfig = "hasCockosViewAsConfig";
+// Asked of the host (audioMasterCanDo): a host that answers 1 takes MIDI only inside a process
+// call (a binding of another plug-in format that drives this one), so nothing is handed to it
+// outside one. No VST2 host answers it.
+constexpr const char* kCanDoMidiOnlyInProcess = "quenMarzelMidiOnlyInProcess";
 }  // namespace VstCanDo
 
 // Host extensions reached through effVendorSpecific (index = sub-code, value = parameter index,
