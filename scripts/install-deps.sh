@@ -8,8 +8,9 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
           fontconfig fonts-dejavu-core python3 python3-mido clang libclang-rt-14-dev
           libx11-dev libxext-dev libxtst-dev libasound2-dev xvfb xauth
           libdbus-1-dev dbus-daemon zip unzip nsis file cmark-gfm
-          ardour   # the real DAW of the Ardour tests (its VST2 scanner and Lua session tool)
-          qtractor jackd2)  # the Qtractor tests: the DAW headless on JACK's dummy backend
+          ardour   # the real DAW of the Ardour tests (its scanners and Lua session tool)
+          qtractor jackd2   # the Qtractor tests: the DAW headless on JACK's dummy backend
+          jalv xdotool)     # the jalv test: the host (JACK from jackd2), its menu clicked
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
