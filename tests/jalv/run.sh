@@ -39,6 +39,8 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; for f in jackd.log jalv*.out; do [[ -f $f ]] && { echo "-- $f"; cat "$f"; }; done; exit 1; }
 # Waits up to 10 s for a command to succeed.
 await() { for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done; return 1; }
+# The JACK port exists (jack_lsp lists what matches, and succeeds when nothing does).
+port_exists() { [[ $(jack_lsp "$1" 2>/dev/null) == "$1" ]]; }
 
 # A virtual display of our own: windows of other tests on a shared one could take the clicks.
 exec 5<> <(:)
@@ -50,7 +52,7 @@ export DISPLAY=":$display"
 jack_start jackd.log 1024
 stdbuf -oL jack_midi_dump record >record.txt 2>record.err &
 pids+=($!)
-await jack_lsp record:input || fail "the recorder did not start"
+await port_exists record:input || fail "the recorder did not start"
 
 # The console jalv, fed through a FIFO: starts it and sets JALV_PID.
 start_console_jalv() {
@@ -59,7 +61,7 @@ start_console_jalv() {
   JALV_PID=$!
   pids+=("$JALV_PID")
   exec 3>commands
-  await jack_lsp plug:midi_out || fail "jalv did not show the plug-in's MIDI output"
+  await port_exists plug:midi_out || fail "jalv did not show the plug-in's MIDI output"
   jack_connect plug:midi_out record:input || fail "cannot connect the plug-in's MIDI output"
 }
 stop_console_jalv() {
