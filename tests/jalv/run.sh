@@ -17,6 +17,10 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../support/jack-server.sh"
 jack_private_shm "$0" "$@"
 
+for program in jalv jalv.gtk3 jackd jack_lsp jack_connect jack_midi_dump xdotool Xvfb; do
+  command -v "$program" >/dev/null ||
+    { echo "FAIL: $program is not installed (scripts/install-deps.sh installs jalv, jackd2, xdotool, xvfb)"; exit 1; }
+done
 bundle="$1" work="$2/jalv"
 uri="urn:plumvane:quenmarzelcontroller"
 [[ -d $bundle ]] || { echo "FAIL: no bundle at $bundle"; exit 1; }
