@@ -11,7 +11,8 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
           juce-modules-source-data  # the VST3 format's published headers, for the VST3 layout test only
           lv2-dev lilv-utils serdi sordi  # the LV2 headers, and the tools the bundle checks run
           ardour   # the real DAW of the Ardour tests (its VST2 and VST3 scanners and Lua session tool)
-          qtractor jackd2)  # the Qtractor tests: the DAW headless on JACK's dummy backend
+          qtractor jackd2   # the Qtractor tests: the DAW headless on JACK's dummy backend
+          jalv xdotool)     # the jalv test: the host (JACK from jackd2), its menu clicked
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,4 +1,4 @@
--- The reopened session restores all 33 values, and the unit receives the whole state once: the
+-- The reopened session restores every value (33 in VST2), and the unit receives the whole state once: the
 -- 24 CC messages inside process calls, in table order, 1 ms apart.
 start_engine ()
 local plugin, log = reopen_session ()

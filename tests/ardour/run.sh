@@ -1,33 +1,52 @@
 #!/usr/bin/env bash
-# Runs one Ardour test on the product module: a scratch home under the build folder (nothing of
-# the user's is read or written), the module alone in an empty plug-in folder, Ardour's VST2
-# scanner, then each Lua step of the test in a new ardour7-lua process on the dummy backend.
-# readme_install instead installs as the README says, into the scratch home, with no
-# LXVST_PATH: Ardour finds the plug-in through the Linux VST path of its own preferences.
-#   usage: run.sh TEST MODULE WORK_FOLDER    (TEST: scan, readme_install, or a stem of the *.lua
-#          steps here)
+# Runs one Ardour test on one plug-in format of the product: a scratch home under the build
+# folder (nothing of the user's is read or written), the plug-in alone in an empty plug-in
+# folder, Ardour's scanner for the format (LV2 needs none), then each Lua step of the test in a
+# new ardour7-lua process on the dummy backend. readme_install (VST2) instead installs as the
+# README says, into the scratch home, with no LXVST_PATH: Ardour finds the plug-in through the
+# Linux VST path of its own preferences.
+#   usage: run.sh FORMAT TEST PLUGIN WORK_FOLDER
+#     FORMAT  vst2, vst3 or lv2
+#     TEST    scan, readme_install, or a stem of the *.lua steps here
+#     PLUGIN  the VST2 module file, or the .vst3 or .lv2 bundle folder
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-test="$1" module="$2" work="$3/$1"
+format="$1" test="$2" source="$3" work="$4/$1/$2"
+case $format in
+  vst2) plugin_name=QuenMarzelController.so ;;
+  vst3) plugin_name=QuenMarzelController.vst3 ;;
+  lv2) plugin_name=QuenMarzelController.lv2 ;;
+  *) echo "run.sh: unknown format \"$format\" (vst2, vst3 or lv2)"; exit 2 ;;
+esac
+[[ -e $source ]] || { echo "FAIL: no plug-in at $source"; exit 1; }
 rm -rf "$work"
 mkdir -p "$work/plugins" "$work/home/.config/ardour7/scripts"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
-export XDG_DATA_HOME="$work/home/.local/share" LXVST_PATH="$work/plugins" QMC_ARDOUR_WORK="$work"
+export XDG_DATA_HOME="$work/home/.local/share" QMC_ARDOUR_WORK="$work" QMC_ARDOUR_FORMAT="$format"
+# Each format's search path names only the empty folder; the other formats' are empty too.
+export LXVST_PATH="$work/plugins/none" VST3_PATH="$work/plugins/none" LV2_PATH="$work/plugins/none"
 cp "$here"/qmc_midi_log.lua "$here"/qmc_midi_source.lua "$XDG_CONFIG_HOME/ardour7/scripts/"
-scan() { LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -q "$1"; }
+scan() { # plug-in: Ardour's scanner for the format, which leaves the cache Ardour lists from
+  case $format in
+    vst2) LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -q "$1" ;;
+    vst3) LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$1" ;;
+  esac
+}
 lua_step() { # file: runs it after common.lua and state.lua, fails unless it ends with "ok"
   echo "== $(basename "$1")"
   cat "$here/common.lua" "$here/state.lua" "$1" >"$work/step.lua"
   output=$(cd "$work" && timeout 120 ardour7-lua step.lua 2>&1) || true
-  echo "$output" | grep -v -e '^MIDI Clock in new' -e '^MTC in new' -e 'Reasonable Synth' -e '^Butler drops'
+  echo "$output" | grep -v -e '^MIDI Clock in new' -e '^MTC in new' -e 'Reasonable Synth' -e '^Butler drops' \
+                           -e 'No synth for midi-audition'
   [[ $(tail -n 1 <<<"$output") == ok ]] || { echo "FAIL: $(basename "$1") did not finish"; exit 1; }
 }
 
 if [[ $test == readme_install ]]; then
+  [[ $format == vst2 ]] || { echo "run.sh: readme_install is a VST2 test"; exit 2; }
   unset LXVST_PATH
   # The unpacked package holds the file; the README's commands run there, as the user's.
   mkdir -p "$work/unpacked"
-  cp "$module" "$work/unpacked/QuenMarzelController.so"
+  cp "$source" "$work/unpacked/QuenMarzelController.so"
   commands=$(sed -n '/<!-- linux install: begin -->/,/<!-- linux install: end -->/p' "$here/../../README.md" |
              sed -n 's/^    //p')
   [[ -n $commands ]] || { echo "FAIL: the README has no Linux install commands"; exit 1; }
@@ -58,24 +77,40 @@ if [[ $test == readme_install ]]; then
   exit 0
 fi
 
-plugin="$work/plugins/QuenMarzelController.so"
-cp "$module" "$plugin"
-# Ardour takes a cache entry only when it is newer than the plug-in file in whole seconds.
-touch -d '2020-01-01 00:00:00' "$plugin"
+plugin="$work/plugins/$plugin_name"
+cp -r "$source" "$plugin"
+# Ardour takes a cache entry only when it is newer than the plug-in's files in whole seconds.
+find "$plugin" -exec touch -h -d '2020-01-01 00:00:00' {} +
+case $format in
+  vst2) export LXVST_PATH="$work/plugins" ;;
+  vst3) export VST3_PATH="$work/plugins" ;;
+  lv2) export LV2_PATH="$work/plugins" ;;
+esac
 scan "$plugin"
 
+# Settings the plug-in reads from the user's folder, for the tests that need them.
+settings="$XDG_DATA_HOME/Plumvane/Plumvane's QUEN Marzel Controller v$(cat "$here/../../VERSION")"
+if [[ $test == follow ]]; then mkdir -p "$settings" && printf '[midi]\nfollow=1\n' >"$settings/MidiOutput.ini"; fi
+
 if [[ $test == scan ]]; then
-  # One file is all the host needs, and the cache shows what Ardour will list.
-  [[ $(ls "$work/plugins") == QuenMarzelController.so ]] || { echo "FAIL: the plug-in folder holds more"; exit 1; }
-  cache=$(cat "$XDG_CACHE_HOME"/ardour7/vst/*.v2i)
+  # One file or bundle is all the host needs.
+  [[ $(ls "$work/plugins") == "$plugin_name" ]] || { echo "FAIL: the plug-in folder holds more"; exit 1; }
+  # The scanner's cache shows what Ardour will list.
+  expected=()
+  case $format in
+    vst2) cache=$(cat "$XDG_CACHE_HOME"/ardour7/vst/*.v2i)
+          expected=('id="1232102758"' 'name="QUEN Marzel Controller"' 'creator="Plumvane"' 'category="Effect"'
+                    'n_inputs="2"' 'n_outputs="2"' 'n_midi_inputs="1"' 'n_midi_outputs="1"' 'is_instrument="0"'
+                    'has_editor="1"' "binary=\"$plugin\"") ;;
+    vst3) cache=$(cat "$XDG_CACHE_HOME"/ardour7/vst/*.v3i)
+          expected=('name="QUEN Marzel Controller"' 'vendor="Plumvane"' 'n_inputs="2"' 'n_outputs="2"'
+                    'n_midi_inputs="1"' 'n_midi_outputs="1"' "module=\"$plugin/Contents/x86_64-linux/QuenMarzelController.so\"") ;;
+    lv2) cache="(LV2 has no scanner)" ;;
+  esac
   echo "$cache"
-  for expected in 'id="1232102758"' 'name="QUEN Marzel Controller"' 'creator="Plumvane"' 'category="Effect"' \
-                  'n_inputs="2"' 'n_outputs="2"' 'n_midi_inputs="1"' 'n_midi_outputs="1"' 'is_instrument="0"' \
-                  'has_editor="1"' "binary=\"$plugin\""; do
-    grep -qF "$expected" <<<"$cache" || { echo "FAIL: the scan cache lacks $expected"; exit 1; }
+  for e in "${expected[@]}"; do
+    grep -qF "$e" <<<"$cache" || { echo "FAIL: the scan cache lacks $e"; exit 1; }
   done
-  echo ok
-  exit 0
 fi
 
 steps=("$here/$test".lua)

@@ -17,8 +17,11 @@ function check_values (plugin)
 	local wanted = {}
 	for _, s in ipairs (kState) do wanted[s[1]] = s[2] end
 	for i = 0, 32 do
-		local value = get_param (plugin, i)
-		check (math.abs (value - (wanted[i] or 0)) < 1e-4, "parameter %d is %g, not %g", i, value, wanted[i] or 0)
+		-- every setting, and the spacers where the format shows them
+		if kNames[i] ~= "" or host_param (plugin, i) then
+			local value = get_param (plugin, i)
+			check (math.abs (value - (wanted[i] or 0)) < 1e-4, "parameter %d is %g, not %g", i, value, wanted[i] or 0)
+		end
 	end
 end
 

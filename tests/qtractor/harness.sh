@@ -13,25 +13,9 @@
 # Everything is written under WORK; nothing of the user's is read or written.
 harness_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-# JACK keeps its servers' registry, memory and sockets in /dev/shm, shared by every JACK user of
-# the machine; the registry has eight slots and keeps the slot of a server that died under
-# another name. So the test runs in a mount namespace of its own with an empty /dev/shm where
-# the system allows that (root, or user namespaces), and in the shared one otherwise.
-#   qtractor_private_shm "$0" "$@"   at the top of the test script: re-runs it inside one
-qtractor_private_shm() {
-  if [[ -n ${QMC_QTRACTOR_SHM:-} ]]; then
-    [[ $QMC_QTRACTOR_SHM == private ]] && mount -t tmpfs -o size=512m qmc-shm /dev/shm
-    return 0
-  fi
-  if unshare -m --propagation private true 2>/dev/null; then
-    QMC_QTRACTOR_SHM=private exec unshare -m --propagation private bash "$@"
-  elif unshare -r -m --propagation private true 2>/dev/null; then
-    QMC_QTRACTOR_SHM=private exec unshare -r -m --propagation private bash "$@"
-  fi
-  echo "note: no private /dev/shm here; JACK shares the machine's server registry"
-  export QMC_QTRACTOR_SHM=shared
-}
-qtractor_pid="" jackd_pid=""
+# JACK's server and a private /dev/shm for it: jack_private_shm, jack_start, jack_stop.
+source "$harness_dir/../support/jack-server.sh"
+qtractor_pid=""
 
 qtractor_setup() {
   work="$1" standin="$2"
@@ -82,16 +66,7 @@ qtractor_session() {
 }
 
 start_jackd() {
-  [[ -n $jackd_pid ]] && return 0
-  jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-  jackd_pid=$!
-  for _ in $(seq 100); do
-    # jack_lsp fails while the server is not up (jack_wait -c says so but exits 0 either way).
-    timeout 5 jack_lsp >/dev/null 2>&1 && return 0
-    kill -0 "$jackd_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "FAIL: JACK did not start"; cat "$work/jackd.log"; exit 1
+  [[ -n $jack_server_pid ]] || jack_start "$work/jackd.log" 256
 }
 
 qtractor_start() {
@@ -139,10 +114,5 @@ qtractor_stop() {
 
 qtractor_finish() {
   if [[ -n $qtractor_pid ]]; then kill -KILL "$qtractor_pid" 2>/dev/null || true; qtractor_pid=""; fi
-  if [[ -n $jackd_pid ]]; then
-    kill -TERM "$jackd_pid" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$jackd_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$jackd_pid" 2>/dev/null || true
-    jackd_pid=""
-  fi
+  jack_stop
 }

@@ -15,7 +15,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/harness.sh"
-qtractor_private_shm "$0" "$@"
+jack_private_shm "$0" "$@"
 test="$1" module="$2" standin="$3" work="$4/$1"
 
 for program in qtractor jackd jack_lsp /usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan; do
