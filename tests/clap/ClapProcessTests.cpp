@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -188,34 +187,22 @@ TEST_F(ClapProcess, InPlaceBuffersAndMissingChannelsAreTakenAsTheyCome) {
 }
 
 #if !defined(_WIN32)
+}  // namespace
+#include "ScopedDataHome.h"
+namespace {
+
 // Follow the Unit is a setting of the user's (MidiOutput.ini) that every instance reads when
 // it is made; the test gives the module a settings folder of its own with it turned on. On
 // Windows the folder is the user's profile, shared with every other test program: not there.
 class ClapFollowTheUnit : public ::testing::Test {
  protected:
-  static std::string SettingsHome() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string base = data ? data : std::filesystem::current_path().string() + "/test-xdg/data";
-    return base + "/clap-follow-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  }
   void SetUp() override {
-    if (const char* data = std::getenv("XDG_DATA_HOME")) savedHome_ = data;
-    home_ = SettingsHome();
-    std::filesystem::remove_all(home_);
     const std::string folder =
-        GuiScaleFile::SettingsFolder(home_, ProductIdentity::kMakerName, ProductIdentity::kEffectName);
+        GuiScaleFile::SettingsFolder(home_.Path(), ProductIdentity::kMakerName, ProductIdentity::kEffectName);
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/MidiOutput.ini") << "[midi]\noutput=host\nfollow=1\n";
-    setenv("XDG_DATA_HOME", home_.c_str(), 1);
   }
-  void TearDown() override {
-    if (savedHome_.empty())
-      unsetenv("XDG_DATA_HOME");
-    else
-      setenv("XDG_DATA_HOME", savedHome_.c_str(), 1);
-  }
-  std::string home_;
-  std::string savedHome_;
+  ScopedDataHome home_;
 };
 
 TEST_F(ClapFollowTheUnit, TheUnitsMovesReachTheHostAsParameterEventsAndNothingIsSentBack) {
