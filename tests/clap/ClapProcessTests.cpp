@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "ClapTestHost.h"
+#if !defined(_WIN32)
+#include "ScopedDataHome.h"
+#endif
 #include "controller/ProductIdentity.h"
 #include "gui/GuiScaleFile.h"
 
@@ -187,10 +190,6 @@ TEST_F(ClapProcess, InPlaceBuffersAndMissingChannelsAreTakenAsTheyCome) {
 }
 
 #if !defined(_WIN32)
-}  // namespace
-#include "ScopedDataHome.h"
-namespace {
-
 // Follow the Unit is a setting of the user's (MidiOutput.ini) that every instance reads when
 // it is made; the test gives the module a settings folder of its own with it turned on. On
 // Windows the folder is the user's profile, shared with every other test program: not there.
