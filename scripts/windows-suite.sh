@@ -35,6 +35,7 @@ cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake
 cmake --build "$dir" -j"$jobs" >"$dir/build.log" 2>&1 ||
   { tail -n 40 "$dir/build.log" >&2; fail "building $dir"; }
 bash scripts/check-dll.sh "$dir/QuenMarzelController.dll" "$machine" || fail "DLL checks"
+bash scripts/check-dll.sh "$dir/QuenMarzelController.clap" "$machine" clap_entry || fail "CLAP module checks"
 
 stage "Windows $bits-bit: Wine"
 bash scripts/wine-setup.sh "$arch" || fail "$bits-bit Wine could not be set up (see above)"
