@@ -1,15 +1,17 @@
 ; The Windows installer: the 64-bit plug-in, the 32-bit plug-in or both, each into a VST2
-; folder the user can change, plus the stand-alone program (with a Start menu shortcut),
+; folder the user can change, the 64-bit CLAP plug-in into Common Files\CLAP, plus the stand-alone program (with a Start menu shortcut),
 ; qmctl.exe, the user guide and the licences in the program folder, and an uninstaller
 ; registered in Apps & Features.
 ;
 ; Built by scripts/package.sh with:
 ;   makensis -DVERSION=1.0.0 -DSTAGE=<folder holding the files below> -DOUTFILE=<setup.exe>
 ; STAGE holds: x64\QuenMarzelController.dll, x86\QuenMarzelController.dll,
+; x64\QuenMarzelController.clap (the CLAP plug-in, into Common Files\CLAP where CLAP hosts look),
 ; QuenMarzelController.exe (the 64-bit stand-alone program), qmctl.exe,
 ; LICENSE, THIRD-PARTY-NOTICES, guide\user-guide.md and the guide's pictures guide\*.png.
 ;
-; Silent use: setup.exe /S [/VST64=FOLDER] [/VST32=FOLDER] [/NO64] [/NO32] [/D=PROGRAM FOLDER]
+; Silent use: setup.exe /S [/VST64=FOLDER] [/VST32=FOLDER] [/CLAP=FOLDER] [/NO64] [/NO32] [/NOCLAP]
+;   [/D=PROGRAM FOLDER]
 ; (/D must come last and takes the rest of the line, as always with these installers).
 ; The uninstaller removes exactly the files this installer wrote, and the folders it made when
 ; they are left empty (the named folder only: new parent folders above it stay); settings the
@@ -37,6 +39,7 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define VST_KEY "SOFTWARE\VST"
 !define DLL "QuenMarzelController.dll"
+!define CLAP "QuenMarzelController.clap"
 !define PROGRAM "QuenMarzelController.exe"
 !define SHORTCUT "QUEN Marzel Controller.lnk"
 
@@ -61,9 +64,11 @@ VIAddVersionKey "LegalCopyright" "MIT licence; third-party notices included"
 
 Var Vst64Dir
 Var Vst32Dir
+Var ClapDir
 ; "1" when this install made the folder, so the uninstaller takes it away only then.
 Var MadeVst64Dir
 Var MadeVst32Dir
+Var MadeClapDir
 Var MadeInstDir
 
 !define MUI_ABORTWARNING
@@ -116,6 +121,12 @@ Section "32-bit plug-in (for 32-bit hosts)" Sec32
   File "${STAGE}\x86\${DLL}"
 SectionEnd
 
+Section "CLAP plug-in (for 64-bit CLAP hosts)" SecClap
+  !insertmacro MakeFolder "$ClapDir" $MadeClapDir
+  SetOutPath "$ClapDir"
+  File "${STAGE}\x64\${CLAP}"
+SectionEnd
+
 Section "Stand-alone program, qmctl, user guide and licences" SecTools
   SectionIn RO
   !insertmacro MakeFolder "$INSTDIR" $MadeInstDir
@@ -151,6 +162,10 @@ Section "Stand-alone program, qmctl, user guide and licences" SecTools
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst32Dir" "$Vst32Dir"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "MadeVst32Dir" "$MadeVst32Dir"
   ${EndIf}
+  ${If} ${SectionIsSelected} ${SecClap}
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "ClapDir" "$ClapDir"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "MadeClapDir" "$MadeClapDir"
+  ${EndIf}
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" "$0"
 SectionEnd
@@ -158,6 +173,7 @@ SectionEnd
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${Sec64} "The plug-in for 64-bit hosts (most current DAWs)."
   !insertmacro MUI_DESCRIPTION_TEXT ${Sec32} "The plug-in for 32-bit hosts, or for a bridge that loads 32-bit plug-ins."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecClap} "The CLAP plug-in for 64-bit CLAP hosts, into the common CLAP folder (Common Files\CLAP)."
   !insertmacro MUI_DESCRIPTION_TEXT ${SecTools} "The stand-alone program (the controller without a DAW, in the Start menu), qmctl.exe (saved states without a host), the user guide and the licences."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
@@ -178,6 +194,7 @@ Function .onInit
   ${EndIf}
   !insertmacro RegisteredVstFolder 64 "$PROGRAMFILES64\VSTPlugins" $Vst64Dir
   !insertmacro RegisteredVstFolder 32 "$PROGRAMFILES32\VSTPlugins" $Vst32Dir
+  StrCpy $ClapDir "$COMMONFILES64\CLAP"
 
   ; Command-line choices, for silent installs.
   ${GetParameters} $R0
@@ -190,6 +207,16 @@ Function .onInit
   ${GetOptions} $R0 "/VST32=" $R1
   ${IfNot} ${Errors}
     StrCpy $Vst32Dir $R1
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $R0 "/CLAP=" $R1
+  ${IfNot} ${Errors}
+    StrCpy $ClapDir $R1
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $R0 "/NOCLAP" $R1
+  ${IfNot} ${Errors}
+    !insertmacro UnselectSection ${SecClap}
   ${EndIf}
   ClearErrors
   ${GetOptions} $R0 "/NO64" $R1
@@ -216,10 +243,10 @@ Function SkipUnless32
 FunctionEnd
 
 ; Removes one installed plug-in and its folder if this installer made it and it is now empty.
-!macro RemovePlugin DIRVALUE MADEVALUE
+!macro RemovePlugin DIRVALUE MADEVALUE FILE
   ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "${DIRVALUE}"
   ${If} $0 != ""
-    Delete "$0\${DLL}"
+    Delete "$0\${FILE}"
     ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "${MADEVALUE}"
     ${If} $1 == "1"
       RMDir "$0"
@@ -229,8 +256,9 @@ FunctionEnd
 
 Section "Uninstall"
   SetRegView 64
-  !insertmacro RemovePlugin "Vst64Dir" "MadeVst64Dir"
-  !insertmacro RemovePlugin "Vst32Dir" "MadeVst32Dir"
+  !insertmacro RemovePlugin "Vst64Dir" "MadeVst64Dir" "${DLL}"
+  !insertmacro RemovePlugin "Vst32Dir" "MadeVst32Dir" "${DLL}"
+  !insertmacro RemovePlugin "ClapDir" "MadeClapDir" "${CLAP}"
   SetShellVarContext all
   Delete "$SMPROGRAMS\${SHORTCUT}"
   Delete "$INSTDIR\${PROGRAM}"

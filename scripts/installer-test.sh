@@ -2,6 +2,7 @@
 # Runs the Windows installer from dist/ silently under 64-bit Wine and checks what it does:
 #  - the 64-bit DLL lands in the folder given with /VST64=, the 32-bit DLL in the folder a host
 #    registered under HKLM\SOFTWARE\VST (32-bit view), which already holds another plug-in;
+#    the CLAP module in Common Files\CLAP, where CLAP hosts look;
 #    the stand-alone program, qmctl.exe, the guide and the licences in the program folder given
 #    with /D=, the program's Start menu shortcut; an uninstaller registered in Apps & Features;
 #  - our 64-bit host program loads the installed DLL from there and runs the demo script with
@@ -61,6 +62,10 @@ mkdir -p "$settings_dir"
 printf '[gui]\nguiscale=1.5\n' >"$settings_dir/GuiScale.ini"
 snapshot() { (cd "$unix_base" && find . | LC_ALL=C sort; cat "$settings_dir/GuiScale.ini"); }
 before="$(snapshot)"
+clap_dir="$("$QMC_WINE64" winepath -u "$(wine cmd /c 'echo %CommonProgramW6432%' 2>/dev/null | tr -d '\r')\CLAP" 2>/dev/null)"
+[[ -n $clap_dir && ! -e $clap_dir/QuenMarzelController.clap ]] || fail "no Common Files folder, or a CLAP module already in it"
+clap_dir_was_there=no
+[[ -d $clap_dir ]] && clap_dir_was_there=yes
 
 echo "   installing silently: 64-bit plug-in into $base\\Vst64, 32-bit into the registered folder"
 wine "$setup" /S "/VST64=$base\\Vst64" "/D=$base\\Programs\\QuenMarzelController" >/dev/null 2>&1 ||
@@ -72,6 +77,8 @@ cmp -s "$unix_base/Vst64/QuenMarzelController.dll" build-win64/QuenMarzelControl
   fail "the 64-bit DLL is not in the folder given with /VST64="
 cmp -s "$unix_base/Vst32/QuenMarzelController.dll" build-win32/QuenMarzelController.dll ||
   fail "the 32-bit DLL is not in the registered 32-bit VST folder"
+cmp -s "$clap_dir/QuenMarzelController.clap" build-win64/QuenMarzelController.clap ||
+  fail "the 64-bit CLAP module is not in Common Files\\CLAP ($clap_dir)"
 for file in QuenMarzelController.exe qmctl.exe LICENSE THIRD-PARTY-NOTICES guide/user-guide.md uninstall.exe; do
   [[ -f $programs/$file ]] || fail "$file is not in the program folder"
 done
@@ -85,7 +92,7 @@ entry="$(wine reg query "$uninstall_key" /reg:64 2>/dev/null | tr -d '\r')"
 grep -q "DisplayVersion.*$(head -n 1 VERSION)" <<<"$entry" || fail "no uninstaller registered in Apps & Features"
 grep -q 'UninstallString.*Programs\\QuenMarzelController\\uninstall.exe' <<<"$entry" ||
   fail "the registered uninstaller is not the installed one"
-echo "   installed: both DLLs, the stand-alone program with its shortcut, qmctl.exe, the guide and the licences where asked; uninstaller registered"
+echo "   installed: both DLLs, the CLAP module, the stand-alone program with its shortcut, qmctl.exe, the guide and the licences where asked; uninstaller registered"
 
 bash scripts/compare-demo.sh "$root/build/qmhost" "$root/build/QuenMarzelController.so" \
   "$root/build-win64/qmhost.exe" "$base\\Vst64\\QuenMarzelController.dll" "$root/scripts/demo.hostscript" ||
@@ -98,5 +105,7 @@ after="$(snapshot)"
 [[ $before == "$after" ]] ||
   fail "the uninstaller left other files than were there before:$(diff <(echo "$before") <(echo "$after") | sed 's/^/  /')"
 wine reg query "$uninstall_key" /reg:64 >/dev/null 2>&1 && fail "the Apps & Features entry is still there"
+[[ ! -e $clap_dir/QuenMarzelController.clap ]] || fail "the uninstaller left the CLAP module in $clap_dir"
+[[ $clap_dir_was_there == yes || ! -d $clap_dir ]] || fail "the uninstaller left the CLAP folder it made ($clap_dir)"
 [[ -e $shortcut ]] && fail "the Start menu shortcut is still there"
 echo "   uninstalled: what it installed is gone; the other plug-in, its folder and the settings stay"

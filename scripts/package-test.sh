@@ -52,15 +52,17 @@ expect_kind() { # file pattern
   [[ $(kind "$1") =~ $2 ]] || fail "$(basename "$1") is '$(kind "$1")', not $2"
 }
 
-check_package "dist/$name-windows-x86.zip" QuenMarzelController.dll QuenMarzelController.exe qmctl.exe
+check_package "dist/$name-windows-x86.zip" QuenMarzelController.dll QuenMarzelController.clap QuenMarzelController.exe qmctl.exe
 x86="$work/$name-windows-x86/$name-windows-x86"
 expect_kind "$x86/QuenMarzelController.dll" "^PE32 executable \(DLL\).*Intel 80386"
+expect_kind "$x86/QuenMarzelController.clap" "^PE32 executable \(DLL\).*Intel 80386"
 expect_kind "$x86/qmctl.exe" "^PE32 executable \(console\).*Intel 80386"
 expect_kind "$x86/QuenMarzelController.exe" "^PE32 executable \(GUI\).*Intel 80386"
 
-check_package "dist/$name-windows-x64.zip" QuenMarzelController.dll QuenMarzelController.exe qmctl.exe
+check_package "dist/$name-windows-x64.zip" QuenMarzelController.dll QuenMarzelController.clap QuenMarzelController.exe qmctl.exe
 x64="$work/$name-windows-x64/$name-windows-x64"
 expect_kind "$x64/QuenMarzelController.dll" "^PE32\+ executable \(DLL\).*x86-64"
+expect_kind "$x64/QuenMarzelController.clap" "^PE32\+ executable \(DLL\).*x86-64"
 expect_kind "$x64/qmctl.exe" "^PE32\+ executable \(console\).*x86-64"
 expect_kind "$x64/QuenMarzelController.exe" "^PE32\+ executable \(GUI\).*x86-64"
 
@@ -68,9 +70,10 @@ expect_kind "$x64/QuenMarzelController.exe" "^PE32\+ executable \(GUI\).*x86-64"
 linux_extra=()
 readelf -d build/qmctl build/quenmarzel-controller | grep -q 'NEEDED.*\[libqmc_platform\.so\]' &&
   linux_extra=(libqmc_platform.so)
-check_package "dist/$name-linux-x86_64.tar.gz" QuenMarzelController.so qmctl quenmarzel-controller "${linux_extra[@]}"
+check_package "dist/$name-linux-x86_64.tar.gz" QuenMarzelController.so QuenMarzelController.clap qmctl quenmarzel-controller "${linux_extra[@]}"
 linux="$work/$name-linux-x86_64/$name-linux-x86_64"
 expect_kind "$linux/QuenMarzelController.so" "^ELF 64-bit LSB shared object, x86-64"
+expect_kind "$linux/QuenMarzelController.clap" "^ELF 64-bit LSB shared object, x86-64"
 expect_kind "$linux/qmctl" "^ELF 64-bit LSB pie executable, x86-64"
 expect_kind "$linux/quenmarzel-controller" "^ELF 64-bit LSB pie executable, x86-64"
 [[ -x $linux/qmctl && -x $linux/quenmarzel-controller ]] || fail "the packaged programs are not executable"

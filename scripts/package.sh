@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the release packages in dist/ from the builds the test command leaves behind:
-#   QuenMarzelController-<version>-windows-x86.zip     (build-win32: DLL, stand-alone program
+#   QuenMarzelController-<version>-windows-x86.zip     (build-win32: DLL, CLAP module, stand-alone program
 #                                                        QuenMarzelController.exe, qmctl.exe)
 #   QuenMarzelController-<version>-windows-x64.zip     (build-win64: the same, 64-bit)
 #   QuenMarzelController-<version>-linux-x86_64.tar.gz (build: the one-file plug-in, the
@@ -29,15 +29,19 @@ for tool in zip makensis readelf strip sha256sum; do
 done
 need() { [[ -f $1 ]] || fail "$1 is missing: $2"; }
 need build/QuenMarzelController.so "build it with the native build (scripts/test.sh)"
+need build/QuenMarzelController.clap "build it with the native build (scripts/test.sh)"
 need build/qmctl "build it with the native build (scripts/test.sh)"
 need build/quenmarzel-controller "build it with the native build (scripts/test.sh)"
 for dir in build-win32 build-win64; do
   need "$dir/QuenMarzelController.dll" "run scripts/${dir#build-}-test.sh"
+  need "$dir/QuenMarzelController.clap" "run scripts/${dir#build-}-test.sh"
   need "$dir/qmctl.exe" "run scripts/${dir#build-}-test.sh"
   need "$dir/QuenMarzelController.exe" "run scripts/${dir#build-}-test.sh"
 done
 bash scripts/check-dll.sh build-win32/QuenMarzelController.dll i386 >/dev/null || fail "the 32-bit DLL"
 bash scripts/check-dll.sh build-win64/QuenMarzelController.dll x86-64 >/dev/null || fail "the 64-bit DLL"
+bash scripts/check-dll.sh build-win32/QuenMarzelController.clap i386 clap_entry >/dev/null || fail "the 32-bit CLAP module"
+bash scripts/check-dll.sh build-win64/QuenMarzelController.clap x86-64 clap_entry >/dev/null || fail "the 64-bit CLAP module"
 
 # The Linux files may need only the system libraries THIRD-PARTY-NOTICES names: the plug-in
 # must be one file a musician copies into a folder. The programs (qmctl and the stand-alone
@@ -46,10 +50,12 @@ bash scripts/check-dll.sh build-win64/QuenMarzelController.dll x86-64 >/dev/null
 linux_system='^(libcairo\.so\.2|libpixman-1\.so\.0|libpng16\.so\.16|libz\.so\.1|libfreetype\.so\.6|libfontconfig\.so\.1|libX11\.so\.6|libXext\.so\.6|libasound\.so\.2|libdbus-1\.so\.3|libstdc\+\+\.so\.6|libgcc_s\.so\.1|libm\.so\.6|libc\.so\.6|ld-linux-x86-64\.so\.2)$'
 needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
 linux_programs=(qmctl quenmarzel-controller)
-linux_files=(QuenMarzelController.so "${linux_programs[@]}")
-while read -r lib; do
-  [[ $lib =~ $linux_system ]] || fail "build/QuenMarzelController.so needs $lib, which is not a system library the notices name"
-done < <(needed build/QuenMarzelController.so)
+linux_files=(QuenMarzelController.so QuenMarzelController.clap "${linux_programs[@]}")
+for module in QuenMarzelController.so QuenMarzelController.clap; do
+  while read -r lib; do
+    [[ $lib =~ $linux_system ]] || fail "build/$module needs $lib, which is not a system library the notices name"
+  done < <(needed "build/$module")
+done
 for program in "${linux_programs[@]}"; do
   while read -r lib; do
     if [[ $lib == libqmc_platform.so ]]; then
@@ -87,7 +93,8 @@ zip_folder() { # package-name
 
 windows_package() { # build-folder package-suffix
   local package="$name-$2"
-  stage_folder "$work/$package" "$1/QuenMarzelController.dll" "$1/QuenMarzelController.exe" "$1/qmctl.exe"
+  stage_folder "$work/$package" "$1/QuenMarzelController.dll" "$1/QuenMarzelController.clap" \
+    "$1/QuenMarzelController.exe" "$1/qmctl.exe"
   zip_folder "$package"
 }
 windows_package build-win32 windows-x86
@@ -107,7 +114,7 @@ stage_folder "$work/$linux" "${linux_files[@]/#/$work/linux-stripped/}"
 installer="$work/installer"
 mkdir -p "$installer/x86" "$installer/x64"
 cp build-win32/QuenMarzelController.dll "$installer/x86/"
-cp build-win64/QuenMarzelController.dll "$installer/x64/"
+cp build-win64/QuenMarzelController.dll build-win64/QuenMarzelController.clap "$installer/x64/"
 stage_folder "$installer" build-win64/qmctl.exe build-win64/QuenMarzelController.exe
 makensis -V2 -DVERSION="$version" -DSTAGE="$installer" -DOUTFILE="$dist/$name-setup.exe" \
   packaging/installer.nsi >"$work/makensis.log" 2>&1 ||
