@@ -5,6 +5,7 @@
 // grip's size through gui request_resize; and a host without these extensions left alone.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -87,6 +88,27 @@ TEST_F(ClapNotifications, AnEditWhileProcessingLeavesInTheNextBlockAtItsStart) {
   EXPECT_EQ(events.out[0].Header().type, CLAP_EVENT_PARAM_VALUE);
   EXPECT_EQ(events.out[0].Header().time, 0u);
   EXPECT_EQ(events.out.back().Header().type, CLAP_EVENT_MIDI);
+}
+
+TEST_F(ClapNotifications, EditsFromAnotherThreadWhileProcessingAreAllToldTheNewestLast) {
+  ASSERT_TRUE(host.ActivateAndStart(64));
+  constexpr int kEdits = 2000;
+  std::atomic<bool> done{false};
+  std::thread editor([&] {
+    for (int i = 1; i <= kEdits; ++i) plugin->PerformEdit(kDrive, (i % 128) / 127.0);
+    done.store(true);
+  });
+  std::vector<double> told;
+  auto take = [&] {
+    ClapEventLists events;
+    host.Process(events, 64);
+    for (const Seen& seen : ParamEventsOf(events)) told.push_back(seen.value);
+  };
+  while (!done.load()) take();
+  editor.join();
+  take();
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back(), static_cast<double>(kEdits % 128)) << "the newest value is told last";
 }
 
 TEST_F(ClapNotifications, ValuesAreRescannedOnTheMainThreadOnly) {
