@@ -206,8 +206,9 @@ TEST_F(ClapModule, CallsOutOfOrderOrWithNullPointersAreAnsweredAndChangeNothing)
   plugin->on_main_thread(nullptr);
   plugin->reset(plugin);
   // Destroyed while active and processing: the module winds down itself.
-  plugin->destroy(plugin);
-  plugin->destroy(nullptr);
+  const auto destroy = plugin->destroy;  // the record goes with the plug-in
+  destroy(plugin);
+  destroy(nullptr);
   entry->deinit();
 }
 }  // namespace

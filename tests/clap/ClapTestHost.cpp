@@ -100,7 +100,7 @@ std::int64_t CLAP_ABI StreamRead(const clap_istream* stream, void* buffer, std::
   if (streams.readCalls++ == streams.readFailsAt) return -1;
   const std::size_t left = streams.toRead.size() - streams.readAt;
   const std::size_t count = std::min<std::size_t>({left, static_cast<std::size_t>(size), streams.piece});
-  std::memcpy(buffer, streams.toRead.data() + streams.readAt, count);
+  if (count > 0) std::memcpy(buffer, streams.toRead.data() + streams.readAt, count);
   streams.readAt += count;
   return static_cast<std::int64_t>(count);
 }
