@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs what the native Linux build, its tests (Ardour among them), benchmarks and fuzz targets
-# (clang) need, and the tools that make and check the release packages and the installer
-# (Debian 12, as root).
+# Installs what the native Linux build, its tests (Ardour and Qtractor among them), benchmarks
+# and fuzz targets (clang) need, and the tools that make and check the release packages and the
+# installer (Debian 12, as root).
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libpng-dev zlib1g-dev libcairo2-dev libfontconfig-dev libfreetype-dev
           fontconfig fonts-dejavu-core python3 python3-mido clang libclang-rt-14-dev
           libx11-dev libxext-dev libxtst-dev libasound2-dev xvfb xauth
           libdbus-1-dev dbus-daemon zip unzip nsis file
-          ardour)  # the real DAW of the Ardour tests (its VST2 scanner and Lua session tool)
+          ardour   # the real DAW of the Ardour tests (its VST2 scanner and Lua session tool)
+          qtractor jackd2)  # the Qtractor tests: the DAW headless on JACK's dummy backend
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
