@@ -137,16 +137,7 @@ TEST_F(ClapProcess, AudioInBothWidthsAndIncomingMidiPassThroughExactly) {
     ClapEventLists events;
     events.in.push_back(MidiEvent(17, 0x91, 60, 100));
     events.in.push_back(MidiEvent(30, 0xC2, 5, 0));
-    clap_process process = {};
-    process.steady_time = -1;
-    process.frames_count = kFrames;
-    process.audio_inputs = &input;
-    process.audio_outputs = &output;
-    process.audio_inputs_count = 1;
-    process.audio_outputs_count = 1;
-    process.in_events = &events.input;
-    process.out_events = &events.output;
-    ASSERT_EQ(host.plugin()->process(host.plugin(), &process), CLAP_PROCESS_CONTINUE);
+    ASSERT_EQ(host.Process(events, input, output, kFrames), CLAP_PROCESS_CONTINUE);
     for (int c = 0; c < 2; ++c) {
       if (wide)
         EXPECT_EQ(out64[c], in64[c]);

@@ -222,6 +222,11 @@ clap_process_status ClapTestHost::Process(ClapEventLists& events, std::uint32_t 
   float* channels[] = {left.data(), right.data()};
   clap_audio_buffer input = {channels, nullptr, 2, 0, 0};
   clap_audio_buffer output = {channels, nullptr, 2, 0, 0};
+  return Process(events, input, output, frames);
+}
+
+clap_process_status ClapTestHost::Process(ClapEventLists& events, const clap_audio_buffer& input,
+                                          clap_audio_buffer& output, std::uint32_t frames) {
   clap_process process = {};
   process.steady_time = -1;
   process.frames_count = frames;

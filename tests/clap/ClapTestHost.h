@@ -103,6 +103,9 @@ class ClapTestHost {
 
   // One block of float audio (inputs copied to outputs by the plug-in) with these events.
   clap_abi::clap_process_status Process(ClapEventLists& events, std::uint32_t frames = kBlock);
+  // One block over the given buffers, one port each way.
+  clap_abi::clap_process_status Process(ClapEventLists& events, const clap_abi::clap_audio_buffer& input,
+                                        clap_abi::clap_audio_buffer& output, std::uint32_t frames);
   // Blocks of silence until none sends anything more (at most 40); the MIDI of all of them,
   // with frames counted from the first.
   std::vector<SentMidi> ProcessUntilQuiet();
