@@ -2,12 +2,13 @@
 # Builds the tree under ThreadSanitizer (build-tsan/) and runs the threading tests: the editor
 # threading test, the host battery (whose lifecycle, state and thread checks call from several
 # threads at once), and the tests of the MIDI paths' threads (delivery, lock order, close while
-# calls are in flight, the port sender, Follow the Unit). Any race report fails the run.
+# calls are in flight, the port sender, Follow the Unit, the CLAP binding told of edits from
+# another thread while it processes). Any race report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMC_TSAN=ON -DQMC_BENCH=OFF >/dev/null
-cmake --build build-tsan -j"$(nproc)" --target gui_tests vst_tests controller_tests seam_tests hostcheck QuenMarzelController QuenMarzelControllerSharedLayer >/dev/null
+cmake --build build-tsan -j"$(nproc)" --target gui_tests vst_tests controller_tests seam_tests clap_tests hostcheck QuenMarzelController QuenMarzelControllerSharedLayer QuenMarzelControllerClap >/dev/null
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 cd build-tsan
-ctest --output-on-failure --no-tests=error --timeout 600 -R "EditorThreading|Delivery|LockOrder|CloseInFlight|MidiOutputTest|FollowTest|ControllerSeamThreads|^hostcheck$"
+ctest --output-on-failure --no-tests=error --timeout 600 -R "EditorThreading|Delivery|LockOrder|CloseInFlight|MidiOutputTest|FollowTest|ControllerSeamThreads|ClapNotifications|^hostcheck$"
