@@ -101,7 +101,7 @@ class ClapPlugin final : public ISeamHost {
   ClapParamOutbox outbox_;
   std::atomic<bool> rescanOwed_{false};
 
-  bool active_ = false;                  // [main]
+  std::atomic<bool> active_{false};      // [main, read by the audio thread]
   std::atomic<bool> processing_{false};  // [audio, read anywhere]
   bool guiCreated_ = false;              // [main]
   std::uintptr_t guiParent_ = 0;         // [main] 0 until set_parent
