@@ -39,3 +39,9 @@ bool HostPortInput::ChooseInput(const std::string& name) {
   return host_(effect_, HostPortInputAbi::kAudioMasterVendorSpecific, HostPortInputAbi::kChooseInput, 0,
                const_cast<char*>(name.c_str()), 0.0f) == 1;
 }
+
+bool HostPortInput::RequestQuit() {
+  if (!HostFeedsPortInput()) return false;
+  return host_(effect_, HostPortInputAbi::kAudioMasterVendorSpecific, HostPortInputAbi::kRequestQuit, 0, nullptr,
+               0.0f) == 1;
+}

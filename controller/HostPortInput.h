@@ -1,7 +1,9 @@
 // What the plug-in asks a host that feeds it MIDI input from a port (the stand-alone program)
 // and never asks any other host: whether it does, and which notices for the user it holds
 // (a missing or lost input port, a damaged saved state), shown by the plug-in's own editor as
-// its other message boxes are. A host that does not answer the capability is not asked more.
+// its other message boxes are; and to end when the user chooses Quit. A host that does not
+// answer the capability is not asked more. Such a host is the program itself, which has no
+// MIDI route of its own: the plug-in's messages reach the unit only through its own port.
 //
 // Threads: the editor's thread only.
 #pragma once
@@ -25,6 +27,8 @@ constexpr VstInt32 kCurrentInput = 0x514D4963;  // 'QMIc'
 // Listen to the port named at ptr (UTF-8; empty: none): 1 when it is open (or none was asked
 // for), 0 when it cannot be opened, and then no port is in use.
 constexpr VstInt32 kChooseInput = 0x514D4973;  // 'QMIs'
+// The user chose Main Menu > Quit: the host ends as when its window is closed, and returns 1.
+constexpr VstInt32 kRequestQuit = 0x514D5174;  // 'QMQt'
 constexpr int kPortNameBytes = 256;
 
 struct Notice {
@@ -46,6 +50,8 @@ class HostPortInput {
   std::string CurrentInput();
   // False when the host could not open it.
   bool ChooseInput(const std::string& name);
+  // Asks the host to end; false when it is not such a host (or refused).
+  bool RequestQuit();
 
  private:
   audioMasterCallback host_;

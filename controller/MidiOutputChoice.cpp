@@ -21,6 +21,8 @@ void MidiOutputChoice::LoadSettings(const std::string& folder) {
   const MidiOutputSettings stored = file_.Read();
   followUnit_.store(stored.followUnit, std::memory_order_release);
   current_.followUnit = stored.followUnit;
+  sendOnRestore_.store(stored.sendOnRestore, std::memory_order_release);
+  current_.sendOnRestore = stored.sendOnRestore;
   if (stored.route == IMidiRoute::kHost) {
     StopSender();
     current_.route = IMidiRoute::kHost;
@@ -52,6 +54,20 @@ bool MidiOutputChoice::ChoosePort(const std::string& name) {
   return opened;
 }
 
+bool MidiOutputChoice::ChoosePortKeptWhenMissing(const std::string& name) {
+  SettleLostPort();
+  const IMidiRoute route = current_.route == IMidiRoute::kBoth ? IMidiRoute::kBoth : IMidiRoute::kPort;
+  if (Apply(route, name)) {
+    Save();
+    return true;
+  }
+  MidiOutputSettings kept = current_;
+  kept.route = route;
+  kept.portName = name;
+  Remember(kept);
+  return false;
+}
+
 bool MidiOutputChoice::SetBoth(bool on) {
   SettleLostPort();
   if (current_.route == IMidiRoute::kHost) return false;
@@ -64,6 +80,12 @@ bool MidiOutputChoice::SetBoth(bool on) {
 void MidiOutputChoice::SetFollowUnit(bool on) {
   followUnit_.store(on, std::memory_order_release);
   current_.followUnit = on;
+  Save();
+}
+
+void MidiOutputChoice::SetSendOnRestore(bool on) {
+  sendOnRestore_.store(on, std::memory_order_release);
+  current_.sendOnRestore = on;
   Save();
 }
 
@@ -119,9 +141,11 @@ void MidiOutputChoice::SetPortInUse(const std::string& name) {
   portInUse_ = name;
 }
 
-void MidiOutputChoice::Save() {
+void MidiOutputChoice::Save() { Remember(current_); }
+
+void MidiOutputChoice::Remember(const MidiOutputSettings& settings) {
   std::string reason;
-  if (!file_.Write(current_, &reason) && !file_.Path().empty()) SettingsWriteNotice::Tell(file_.Path(), reason);
+  if (!file_.Write(settings, &reason) && !file_.Path().empty()) SettingsWriteNotice::Tell(file_.Path(), reason);
 }
 
 void MidiOutputChoice::SettleLostPort() {

@@ -1,4 +1,5 @@
-// The user's choice of where the plug-in's own CC messages go, and "Follow the Unit": opens
+// The user's choice of where the plug-in's own CC messages go, "Follow the Unit" and
+// "Transmit on Project/Preset Load": opens
 // the chosen port and runs its sender, routes the outgoing queue, keeps the choice in
 // MidiOutput.ini, and keeps what the user must be told until the editor can show it.
 //
@@ -6,7 +7,7 @@
 // means nothing without a port (Through the host), and stays on when another port is picked.
 //
 // Threads: everything here runs on the editor's thread or in the controller's constructor and
-// destructor, except FollowUnit (any thread) and the sender's report of a lost port (its own
+// destructor, except FollowUnit and SendOnRestore (any thread) and the sender's report of a lost port (its own
 // thread, through atomics only).
 #pragma once
 
@@ -54,11 +55,20 @@ class MidiOutputChoice {
   // Sends to the named port (with the host as well when "Both" is on) and remembers it.
   // False when it cannot be opened: the output then goes through the host, remembered so.
   bool ChoosePort(const std::string& name);
+  // As ChoosePort, but a port that cannot be opened now stays remembered, as a remembered port
+  // missing at start-up does: the output goes through the host meanwhile, and the port is
+  // tried again at the next start (the stand-alone program's --out).
+  bool ChoosePortKeptWhenMissing(const std::string& name);
   // Turns the host copy on or off for the chosen port; false (nothing changed) without one.
   bool SetBoth(bool on);
   void SetFollowUnit(bool on);
   // [any thread]
   bool FollowUnit() const { return followUnit_.load(std::memory_order_acquire); }
+  // Whether a state the host restores (a project opening, a preset) is sent to the unit
+  // whole; on unless the user turned it off. Transmit Controller State sends either way.
+  void SetSendOnRestore(bool on);
+  // [any thread: the host's effSetChunk]
+  bool SendOnRestore() const { return sendOnRestore_.load(std::memory_order_acquire); }
 
   // [effClose] Stops the sender and routes the queue back to the host; the choice and its
   // file stay as they are.
@@ -79,7 +89,8 @@ class MidiOutputChoice {
   // host with no sender.
   bool Apply(IMidiRoute route, const std::string& name);
   void StopSender();
-  void Save();
+  void Save();  // the choice as it is now
+  void Remember(const MidiOutputSettings& settings);
   void SetPortInUse(const std::string& name);
   // A sender whose port failed is ended and the choice falls back to the host.
   void SettleLostPort();
@@ -89,6 +100,7 @@ class MidiOutputChoice {
   MidiSettingsFile file_;
   MidiOutputSettings current_;
   std::atomic<bool> followUnit_{false};
+  std::atomic<bool> sendOnRestore_{true};
   std::atomic<bool> portLost_{false};  // set by the sender's thread
   Notice waitingNotice_ = Notice::kNone;
   std::string noticePort_;

@@ -6,6 +6,7 @@ const char kSection[] = "midi";
 const char kOutputKey[] = "output";
 const char kPortKey[] = "port";
 const char kFollowKey[] = "follow";
+const char kRestoreSendKey[] = "restore_send";
 
 const char* RouteText(IMidiRoute route) {
   switch (route) {
@@ -39,6 +40,8 @@ MidiOutputSettings MidiSettingsFile::Read() {
   // A port name is kept as it stands: any character but a line end, blanks included.
   const std::string port = document_.GetText(kSection, kPortKey, "");
   settings.followUnit = WithoutTrailingBlanks(document_.GetText(kSection, kFollowKey, "")) == "1";
+  // Only a plain "0" turns it off: anything else keeps the default, sending.
+  settings.sendOnRestore = WithoutTrailingBlanks(document_.GetText(kSection, kRestoreSendKey, "")) != "0";
   // A port route without a port name is no choice at all.
   if (!port.empty() && (output == "port" || output == "both")) {
     settings.route = output == "port" ? IMidiRoute::kPort : IMidiRoute::kBoth;
@@ -60,5 +63,6 @@ bool MidiSettingsFile::Write(const MidiOutputSettings& settings, std::string* re
   document_.SetText(kSection, kOutputKey, RouteText(route));
   document_.SetText(kSection, kPortKey, route == IMidiRoute::kHost ? "" : settings.portName);
   document_.SetText(kSection, kFollowKey, settings.followUnit ? "1" : "0");
+  document_.SetText(kSection, kRestoreSendKey, settings.sendOnRestore ? "1" : "0");
   return document_.SaveFile(reason);
 }

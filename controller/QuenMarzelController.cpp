@@ -148,4 +148,8 @@ void QuenMarzelController::TransmitState(bool resetToDefaults) {
   SendWaitingMidiIfIdle();
 }
 
-void QuenMarzelController::OnStateRestored() { QueueState(false); }
+void QuenMarzelController::OnStateRestored() {
+  // "Transmit on Project/Preset Load" off: the unit keeps what it has (several devices on one
+  // port); Transmit Controller State sends the state when the user asks.
+  if (midiOutput_.SendOnRestore()) QueueState(false);
+}

@@ -36,12 +36,13 @@ std::vector<IMainMenuItem> QuenMarzelController::MainMenuItems() {
 
 void QuenMarzelController::UpdateMidiInputMenu(IBasicMainMenu& menu) {
   if (!hostPortInput_.HostFeedsPortInput()) return;
-  menuInputNames_ = WinMidiInPorts().Names();
+  WinMidiInPorts ports;
+  menuInputNames_ = ports.Names();
   // A name that cannot be told apart from nothing is no choice.
   menuInputNames_.erase(std::remove(menuInputNames_.begin(), menuInputNames_.end(), std::string()),
                         menuInputNames_.end());
   menu.SetSubmenu(ControllerMenu::kMidiInput,
-                  ControllerMenu::MidiInputItems(menuInputNames_, hostPortInput_.CurrentInput()));
+                  ControllerMenu::MidiInputItems(menuInputNames_, ports.ServiceAvailable(), hostPortInput_.CurrentInput()));
 }
 
 bool QuenMarzelController::RunMidiInputCommand(int command) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include "controller/WinMidiOutPorts.h"
 #include "controller/WinMidiPortName.h"
 
 namespace {
@@ -77,3 +78,5 @@ std::unique_ptr<IMidiInPort> WinMidiInPorts::Open(const std::string& name, IMidi
   }
   return nullptr;
 }
+
+bool WinMidiInPorts::ServiceAvailable() { return WinMidiOutPorts().ServiceAvailable(); }  // one service, both ways

@@ -256,7 +256,8 @@ class IEffectBase {
   // target, so a failed save leaves the old file whole; failure says why. Loading reads the
   // file once and checks it whole (IStateChunkReader::CheckProgramFile): a parameter list of
   // any whole count N (56 + 4 x N bytes) sets the records it holds and the rest keep their
-  // values; a chunk file (FPCh, a host's preset) restores its chunk. A refused load says why
+  // values; a chunk file (FPCh, a host's preset, or FBCh, a host's bank) restores its chunk,
+  // the bank as the program it holds. A refused load says why
   // in refusal and changes nothing. A load then announces every value
   // (AnnounceAllParameters), so it runs without the lock.
   bool SaveStateToFile(const char* path, std::string* failure = nullptr);

@@ -1,6 +1,6 @@
 // Program files of IEffectBase: written in the parameter-list form, every record's
 // normalised value as a big-endian float after a 56-byte header; read in that form with any
-// whole count, or as a host's preset file holding this plug-in's chunk.
+// whole count, or as a host's preset or bank file holding this plug-in's chunk.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -103,7 +103,7 @@ bool IEffectBase::LoadStateFromFile(const char* path, std::string* refusal) {
   }
   {
     ScopedLock lock(this);
-    if (checked.form == CheckedProgramFile::Form::kChunk) {
+    if (checked.HoldsChunk()) {
       ApplyStateRecord(checked.chunk.record);
     } else {
       // A file with fewer values than the plug-in has sets those it holds; the rest keep theirs.

@@ -201,18 +201,21 @@ bool CheckParameterList(const std::uint8_t* bytes, std::size_t size, IEffectBase
   return true;
 }
 
-bool CheckChunkInFile(const std::uint8_t* bytes, std::size_t size, IEffectBase& plugin, CheckedProgramFile* found,
-                      std::string* reason) {
-  if (size < static_cast<std::size_t>(kChunkDataOffset)) {
+// The chunk's byte count at sizeOffset (FPCh: after the program header; FBCh: after the bank
+// header), then exactly that many bytes of a chunk that holds values.
+bool CheckChunkInFile(const std::uint8_t* bytes, std::size_t size, int sizeOffset, IEffectBase& plugin,
+                      CheckedProgramFile* found, std::string* reason) {
+  const std::size_t dataOffset = static_cast<std::size_t>(sizeOffset) + 4;
+  if (size < dataOffset) {
     *reason = "is cut short before its chunk's byte count";
     return false;
   }
-  const std::size_t chunkSize = ReadBigEndian(bytes + kChunkSizeOffset);
-  if (size - kChunkDataOffset != chunkSize) {
-    *reason = SizeMismatch(size, kChunkDataOffset + chunkSize);
+  const std::size_t chunkSize = ReadBigEndian(bytes + sizeOffset);
+  if (size - dataOffset != chunkSize) {
+    *reason = SizeMismatch(size, dataOffset + chunkSize);
     return false;
   }
-  if (!CheckStateChunk(bytes + kChunkDataOffset, chunkSize, plugin, &found->chunk, reason)) {
+  if (!CheckStateChunk(bytes + dataOffset, chunkSize, plugin, &found->chunk, reason)) {
     *reason = "holds a chunk that " + *reason;
     return false;
   }
@@ -240,9 +243,12 @@ bool CheckProgramFile(const std::uint8_t* bytes, std::size_t size, IEffectBase& 
     *reason = "is not a program file";
     return false;
   }
+  const std::uint32_t format = ReadBigEndian(bytes + kFormatMagicOffset);
+  const bool bank = format == kChunkBankMagic;
   const std::uint32_t version = ReadBigEndian(bytes + kFormatVersionOffset);
-  if (version != kFormatVersion) {
-    *reason = "is a program file of format version " + std::to_string(version) + ", which this plug-in does not know";
+  if (version < kFormatVersion || version > (bank ? kLatestBankFormatVersion : kFormatVersion)) {
+    *reason = std::string(bank ? "is a bank file" : "is a program file") + " of format version " +
+              std::to_string(version) + ", which this plug-in does not know";
     return false;
   }
   const std::uint32_t id = ReadBigEndian(bytes + kPluginIdOffset);
@@ -251,15 +257,19 @@ bool CheckProgramFile(const std::uint8_t* bytes, std::size_t size, IEffectBase& 
     return false;
   }
   CheckedProgramFile found;
-  const char* name = reinterpret_cast<const char*>(bytes + kProgramNameOffset);
-  found.programName.assign(name, std::find(name, name + kProgramNameSize, '\0'));
-  const std::uint32_t format = ReadBigEndian(bytes + kFormatMagicOffset);
+  if (!bank) {
+    const char* name = reinterpret_cast<const char*>(bytes + kProgramNameOffset);
+    found.programName.assign(name, std::find(name, name + kProgramNameSize, '\0'));
+  }
   if (format == kProgramMagic) {
     found.form = CheckedProgramFile::Form::kParameterList;
     if (!CheckParameterList(bytes, size, plugin, &found, reason)) return false;
   } else if (format == kChunkProgramMagic) {
     found.form = CheckedProgramFile::Form::kChunk;
-    if (!CheckChunkInFile(bytes, size, plugin, &found, reason)) return false;
+    if (!CheckChunkInFile(bytes, size, kChunkSizeOffset, plugin, &found, reason)) return false;
+  } else if (bank) {
+    found.form = CheckedProgramFile::Form::kBankChunk;
+    if (!CheckChunkInFile(bytes, size, kBankChunkSizeOffset, plugin, &found, reason)) return false;
   } else {
     *reason = "is a program file of a kind this plug-in does not read (" + FourLetters(format) + ")";
     return false;

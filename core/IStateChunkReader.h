@@ -31,14 +31,16 @@ struct CheckedStateChunk {
   CheckedStateRecord record;
 };
 
-// A whole program file that passed every check.
+// A whole program file (or a host's bank file of this plug-in's chunk) that passed every check.
 struct CheckedProgramFile {
-  enum class Form { kParameterList, kChunk };
+  enum class Form { kParameterList, kChunk, kBankChunk };
   Form form = Form::kParameterList;
   int storedCount = 0;            // FxCk: the values the file holds (N)
   std::vector<float> normalized;  // FxCk: the values for records 0 .. min(N, own records) - 1
-  std::string programName;        // the 28-byte name field up to its first zero byte
-  CheckedStateChunk chunk;        // FPCh: the chunk it holds
+  std::string programName;        // the 28-byte name field up to its first zero byte; empty for a bank
+  CheckedStateChunk chunk;        // FPCh, FBCh: the chunk it holds
+
+  bool HoldsChunk() const { return form != Form::kParameterList; }
 };
 
 namespace IStateChunkReader {
@@ -65,6 +67,9 @@ bool CheckStateChunk(const std::uint8_t* bytes, std::size_t size, IEffectBase& p
 // - FxCk: N at least 1 and exactly 56 + 4 x N bytes, every value a float from 0 to 1;
 // - FPCh: the chunk's byte count, exactly that many bytes after it, and a chunk that
 //   CheckStateChunk accepts and that holds values (not the header alone).
+// A host's bank file (FBCh, format version 1 or 2, this plug-in's ID) is read as the program
+// its chunk holds, under the same checks as FPCh; its chunk's byte count follows the 156-byte
+// bank header. Banks of parameter lists (FxBk) are not this plug-in's and are refused.
 bool CheckProgramFile(const std::uint8_t* bytes, std::size_t size, IEffectBase& plugin, CheckedProgramFile* checked,
                       std::string* reason);
 

@@ -3,6 +3,10 @@
 #include <windows.h>
 #ifdef _WIN32
 #include <io.h>  // _commit
+#else
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <atomic>
@@ -60,6 +64,60 @@ int FileDescriptor(std::FILE* file) {
 #endif
 }
 
+// Where a replace through a symbolic link lands, and what the new file keeps of the old one.
+// Win32 has no calls for file modes and owners, and the Linux layer's paths are Linux paths,
+// so this one step speaks to each system in its own terms.
+#ifdef _WIN32
+// A path that is a symbolic link (a reparse point) stands for the file it leads to. Other
+// paths, and a link that leads nowhere, are replaced where they are.
+WideText FileBehindLinks(const WideText& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
+  const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return path;
+  WCHAR final[MAX_PATH * 4];
+  const DWORD length = GetFinalPathNameByHandleW(file, final, sizeof(final) / sizeof(final[0]), FILE_NAME_NORMALIZED);
+  CloseHandle(file);
+  return length > 0 && length < sizeof(final) / sizeof(final[0]) ? WideText(final, length) : path;
+}
+// The new file takes its folder's permissions, as files made in that folder do.
+void KeepPermissions(std::FILE*, const WideText&) {}
+#else
+std::string LinuxPath(const WideText& path) {
+  char narrow[PATH_MAX * 4] = {};
+  WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, narrow, sizeof(narrow) - 1, nullptr, nullptr);
+  std::string text = narrow;
+  for (char& c : text)
+    if (c == '\\') c = '/';  // the layer reads a backslash as a separator
+  return text;
+}
+// Follows symbolic links, a relative one from its own folder, to the file they lead to (which
+// may not exist yet). Gives up after as many links as the system follows, leaving the path.
+WideText FileBehindLinks(const WideText& path) {
+  std::string current = LinuxPath(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[PATH_MAX];
+    const ssize_t length = readlink(current.c_str(), target, sizeof(target) - 1);
+    if (length <= 0) return hops == 0 ? path : Widen(current, PathText::kUtf8);  // not a link: the end
+    const std::string link(target, static_cast<std::size_t>(length));
+    const std::size_t slash = current.rfind('/');
+    current = link[0] == '/' || slash == std::string::npos ? link : current.substr(0, slash + 1) + link;
+  }
+  return path;
+}
+// The new file gets the replaced file's mode, and its owner and group where this process may
+// give them, before any byte is written: a file kept private stays private throughout.
+void KeepPermissions(std::FILE* file, const WideText& replaced) {
+  struct stat old;
+  if (stat(LinuxPath(replaced).c_str(), &old) != 0) return;  // a new file: the usual mode
+  const int descriptor = fileno(file);
+  fchmod(descriptor, old.st_mode & 07777);
+  if (fchown(descriptor, old.st_uid, old.st_gid) != 0) (void)fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
+  fchmod(descriptor, old.st_mode & 07777);  // a change of owner may clear set-id bits
+}
+#endif
+
 bool WriteAndFlush(std::FILE* file, const void* bytes, std::size_t size, Flush flush) {
   if (size > 0 && std::fwrite(bytes, 1, size, file) != size) return false;
   if (std::fflush(file) != 0) return false;
@@ -72,11 +130,13 @@ bool Replace(const std::string& path, PathText pathText, const void* bytes, std:
              std::string* reason) {
   std::string ignored;
   std::string& why = reason ? *reason : ignored;
-  const WideText target = Widen(path, pathText);
-  if (target.empty()) {
+  const WideText named = Widen(path, pathText);
+  if (named.empty()) {
     why = "The file name is empty or not valid text";
     return false;
   }
+  // Through a symbolic link the file it leads to is replaced, in its own folder; the link stays.
+  const WideText target = FileBehindLinks(named);
   const WideText temporary = TemporaryName(target);
   errno = 0;
   std::FILE* file = _wfopen(temporary.c_str(), Widen("wb", PathText::kUtf8).c_str());
@@ -84,6 +144,7 @@ bool Replace(const std::string& path, PathText pathText, const void* bytes, std:
     why = ErrnoText(errno);
     return false;
   }
+  KeepPermissions(file, target);
   errno = 0;
   bool ok = WriteAndFlush(file, bytes, size, flush);
   int error = errno;

@@ -23,7 +23,10 @@ enum class PathText { kUtf8, kSystemCodePage };
 enum class Flush { kToSystem, kToDisk };
 
 // Replaces the file at path by size bytes. False on any failure, with the system's reason in
-// reason (for example "No space left on device"); the old file is then untouched.
+// reason (for example "No space left on device"); the old file is then untouched. When path is
+// a symbolic link, the file it leads to is replaced in its own folder and the link stays. On
+// Linux the new file keeps the old one's mode, and its owner and group where the system
+// allows; on Windows it takes its folder's permissions, as before.
 bool Replace(const std::string& path, PathText pathText, const void* bytes, std::size_t size, Flush flush,
              std::string* reason);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ProgramFileLayout.h"
 #include "fuzz/FuzzPlugin.h"
 
 namespace {
@@ -31,6 +32,29 @@ std::vector<std::uint8_t> Chunk(AEffect* e, VstInt32 kind) {
   bytes[0] = static_cast<std::uint8_t>(kind);
   if (bytes.size() > 1) std::memcpy(bytes.data() + 1, data, bytes.size() - 1);
   return bytes;
+}
+
+// A host's preset (FPCh) or bank (FBCh) file around a chunk (without Chunk's kind byte), by
+// the published layouts: the bank's header is 156 bytes, the program's 56.
+std::string HostFile(std::uint32_t format, const std::vector<std::uint8_t>& chunk) {
+  using namespace ProgramFileLayout;
+  const bool bank = format == kChunkBankMagic;
+  std::string file;
+  auto put = [&file](std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) file += static_cast<char>(value >> shift);
+  };
+  const auto size = static_cast<std::uint32_t>(chunk.size() - 1);
+  put(kChunkMagic);
+  put(0);
+  put(format);
+  put(bank ? kLatestBankFormatVersion : kFormatVersion);
+  put(fuzz::Plugin()->UniqueId());
+  put(10000);
+  put(1);
+  file.resize(bank ? kBankChunkSizeOffset : kChunkSizeOffset, '\0');
+  put(size);
+  file.append(chunk.begin() + 1, chunk.end());
+  return file;
 }
 
 void Png(const std::string& name, png_uint_32 format, int width, int height) {
@@ -84,6 +108,11 @@ int main(int argc, char** argv) {
     Write("qmctl_show", "state" + n + ".fxp", file);
     Write("qmctl_show", "program" + n, program.data() + 1, program.size() - 1);
     Write("qmctl_show", "bank" + n, bank.data() + 1, bank.size() - 1);
+    // Hosts' preset and bank files of the plug-in's chunks.
+    for (const char* target : {"preset_file", "qmctl_show"}) {
+      Write(target, "host-preset" + n + ".fxp", HostFile(ProgramFileLayout::kChunkProgramMagic, program));
+      Write(target, "host-bank" + n + ".fxb", HostFile(ProgramFileLayout::kChunkBankMagic, bank));
+    }
     fs::remove(fxp);
   }
   char text[64];

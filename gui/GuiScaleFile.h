@@ -13,7 +13,7 @@ class GuiScaleFile {
  public:
   // The scale is kept within these bounds wherever it comes from (file or drag): the layout
   // divides by it, and the back buffer grows with its square.
-  static constexpr double kMinimumScale = 0.25;
+  static constexpr double kMinimumScale = 0.5;  // below it, the editor's text is no longer legible
   static constexpr double kMaximumScale = 4.0;
   static constexpr double kMissing = -1.0;
 

@@ -11,7 +11,7 @@ namespace SettingsWriteNotice {
 
 std::string Text(const std::string& path, const std::string& reason) {
   return "The settings file could not be written:\n\n" + path + "\n\n" + reason +
-         ".\n\nThe plug-in keeps working, but this setting will not be remembered next time.";
+         ".\n\nThe controller keeps working, but this setting will not be remembered next time.";
 }
 
 bool Tell(const std::string& path, const std::string& reason) {

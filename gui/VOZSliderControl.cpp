@@ -56,6 +56,10 @@ void VOZSliderControl::ApplyScale(double scale) {
 
 int32_t VOZSliderControl::HandleWidth() const { return static_cast<int32_t>(scale_) * 10; }
 
+// The handle keeps 4 pixels above and below it in a full-size row; a smaller row keeps less, so
+// the handle stays as tall as the text beside it instead of vanishing.
+int32_t VOZSliderControl::HandleInset() const { return (std::min)(4, static_cast<int32_t>(4 * scale_)); }
+
 int32_t VOZSliderControl::HandleLeft() const {
   int32_t w = (std::max)(HandleWidth(), 5);
   return track_.left + static_cast<int32_t>((track_.right - track_.left - w + 1) * value_);
@@ -73,7 +77,7 @@ bool VOZSliderControl::Paint(IGraphics* editor) {
   int32_t w = (std::max)(HandleWidth(), 5);
   int32_t x = HandleLeft();
   editor->FillRoundedBounds(hovered_ ? hoverStyle_.colour : lineColour_,
-                            IBounds{x, bounds_.top + 4, x + w, bounds_.bottom - 4}, &blend_);
+                            IBounds{x, bounds_.top + HandleInset(), x + w, bounds_.bottom - HandleInset()}, &blend_);
 
   IEffectParam* param = plugin_ != nullptr ? plugin_->GetParam(paramIndex_) : nullptr;
   if (param != nullptr) {
@@ -95,7 +99,7 @@ bool VOZSliderControl::Paint(IGraphics* editor) {
 void VOZSliderControl::SetFromPointer(int x) {
   int32_t w = HandleWidth();  // the grab test has no minimum width
   int32_t hx = track_.left + static_cast<int32_t>((track_.right - track_.left - w + 1) * value_);
-  IBounds grab{hx, bounds_.top + 4, hx + w, bounds_.bottom - 4};
+  IBounds grab{hx, bounds_.top + HandleInset(), hx + w, bounds_.bottom - HandleInset()};
   bool onHandle = grab.Contains(pressX_, pressY_);
   if (!onHandle && !track_.IsEmpty() && track_.left <= x && x < track_.right && track_.Height() > 3) {
     float v = static_cast<float>(x - track_.left - 2) / static_cast<float>(track_.right - track_.left - 4);

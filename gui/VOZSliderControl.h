@@ -29,6 +29,8 @@ class VOZSliderControl : public IControl {
   bool IsHovered() const { return hovered_; }
   // Left edge of the handle for the current value.
   int32_t HandleLeft() const;
+  // Pixels between the handle and the row's top and bottom.
+  int32_t HandleInset() const;
 
  private:
   void SetFromPointer(int x);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qmcuser {
@@ -22,11 +23,13 @@ struct FileChooserRequest {
 struct FileChooserAnswer {
   enum class Outcome { kChosen, kCancelled, kUnavailable };
   Outcome outcome = Outcome::kUnavailable;
-  std::string path;  // kChosen: the absolute path
+  std::string path;     // kChosen: the absolute path
+  std::string problem;  // kCancelled because the answer could not be used: why, for the user
 
-  static FileChooserAnswer Chosen(std::string path) { return {Outcome::kChosen, std::move(path)}; }
-  static FileChooserAnswer Cancelled() { return {Outcome::kCancelled, std::string()}; }
-  static FileChooserAnswer Unavailable() { return {Outcome::kUnavailable, std::string()}; }
+  static FileChooserAnswer Chosen(std::string path) { return {Outcome::kChosen, std::move(path), std::string()}; }
+  static FileChooserAnswer Cancelled() { return {Outcome::kCancelled, std::string(), std::string()}; }
+  static FileChooserAnswer Unusable(std::string why) { return {Outcome::kCancelled, std::string(), std::move(why)}; }
+  static FileChooserAnswer Unavailable() { return {Outcome::kUnavailable, std::string(), std::string()}; }
 };
 
 // A saved name without an extension gets the default one.

@@ -2,6 +2,10 @@
 // answer arrives later as that object's Response signal (0: chosen, with the file's URI;
 // 1 or 2: cancelled). The window's loop keeps answering the screen while it waits, and lets
 // go of the plug-in's locks, so the host is never held up by the dialog.
+// Any client on the session bus can send a signal with any path, so a Response counts only
+// from the portal's own unique name (the one that answered the call) on the request's path,
+// and every type in it is checked before it is read; one that does not read as the portal
+// documents it is a cancel, with a problem the user is shown.
 #include "platform/file_chooser_portal.h"
 
 #include <dbus/dbus.h>
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace qmcuser {
@@ -92,10 +97,23 @@ bool PortalOnBus(DBusConnection* connection) {
   return found;
 }
 
-// Each request gets its own token, so the Response object's path is known before the call.
+// The unique name that owns the portal's name now; empty when none does yet (the bus may
+// start it for the call).
+std::string PortalOwner(DBusConnection* connection) {
+  Message reply = AskBus(connection, "GetNameOwner", kPortalName);
+  const char* owner = nullptr;
+  if (!reply || dbus_message_get_type(reply.get()) != DBUS_MESSAGE_TYPE_METHOD_RETURN ||
+      !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &owner, DBUS_TYPE_INVALID))
+    return std::string();
+  return owner;
+}
+
+// Each request gets its own token, so the Response object's path is known before the call; a
+// random part keeps others from guessing it (the sender check is what makes it safe).
 std::string NewToken() {
   static std::atomic<unsigned> counter{0};
-  return "qmc" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+  std::random_device random;
+  return "qmc" + std::to_string(getpid()) + "_" + std::to_string(++counter) + "_" + std::to_string(random());
 }
 
 std::string RequestPath(DBusConnection* connection, const std::string& token) {
@@ -215,9 +233,12 @@ std::string PathOfUri(const std::string& uri) {
   return path;
 }
 
-// The first URI of the results' "uris" (as); empty when there is none.
-std::string FirstUri(DBusMessageIter* results) {
-  if (dbus_message_iter_get_arg_type(results) != DBUS_TYPE_ARRAY) return std::string();
+// The Response's arguments as the portal documents them: the code, then the results.
+const char kResponseSignature[] = "ua{sv}";
+
+// The first URI of the results' "uris", which must hold a list of texts (as). False, with why,
+// when it is missing, of another type or empty.
+bool FirstUri(DBusMessageIter* results, std::string* uri, std::string* why) {
   DBusMessageIter dict;
   for (dbus_message_iter_recurse(results, &dict); dbus_message_iter_get_arg_type(&dict) == DBUS_TYPE_DICT_ENTRY;
        dbus_message_iter_next(&dict)) {
@@ -226,27 +247,52 @@ std::string FirstUri(DBusMessageIter* results) {
     if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_STRING) continue;
     const char* key = nullptr;
     dbus_message_iter_get_basic(&entry, &key);
-    if (std::string(key) != "uris" || !dbus_message_iter_next(&entry)) continue;
+    if (std::string(key) != "uris") continue;
+    if (!dbus_message_iter_next(&entry) || dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_VARIANT) break;
     dbus_message_iter_recurse(&entry, &variant);
-    if (dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_ARRAY) continue;
+    if (dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_ARRAY ||
+        dbus_message_iter_get_element_type(&variant) != DBUS_TYPE_STRING) {
+      char* signature = dbus_message_iter_get_signature(&variant);
+      *why = std::string("its list of files is of type ") + (signature ? signature : "?") + ", not as";
+      dbus_free(signature);
+      return false;
+    }
     dbus_message_iter_recurse(&variant, &uris);
-    if (dbus_message_iter_get_arg_type(&uris) != DBUS_TYPE_STRING) continue;
-    const char* uri = nullptr;
-    dbus_message_iter_get_basic(&uris, &uri);
-    return uri;
+    if (dbus_message_iter_get_arg_type(&uris) != DBUS_TYPE_STRING) {
+      *why = "its list of files is empty";
+      return false;
+    }
+    const char* text = nullptr;
+    dbus_message_iter_get_basic(&uris, &text);
+    *uri = text;
+    return true;
   }
-  return std::string();
+  *why = "it names no file";
+  return false;
+}
+
+FileChooserAnswer Unusable(const std::string& why) {
+  return FileChooserAnswer::Unusable("The desktop's file chooser gave an answer that cannot be used (" + why +
+                                     "), so nothing was chosen.");
 }
 
 FileChooserAnswer AnswerOf(DBusMessage* response, const FileChooserRequest& request) {
+  if (!dbus_message_has_signature(response, kResponseSignature)) {
+    const char* signature = dbus_message_get_signature(response);
+    return Unusable(std::string("its arguments are of type ") + (signature ? signature : "?") + ", not " +
+                    kResponseSignature);
+  }
   DBusMessageIter arguments;
-  if (!dbus_message_iter_init(response, &arguments) || dbus_message_iter_get_arg_type(&arguments) != DBUS_TYPE_UINT32)
-    return FileChooserAnswer::Cancelled();
+  dbus_message_iter_init(response, &arguments);
   dbus_uint32_t code = 1;
   dbus_message_iter_get_basic(&arguments, &code);
-  if (code != 0 || !dbus_message_iter_next(&arguments)) return FileChooserAnswer::Cancelled();
-  const std::string path = PathOfUri(FirstUri(&arguments));
-  if (path.empty()) return FileChooserAnswer::Cancelled();
+  if (code == 1 || code == 2) return FileChooserAnswer::Cancelled();  // by the user, or ended otherwise
+  if (code != 0) return Unusable("response code " + std::to_string(code));
+  dbus_message_iter_next(&arguments);
+  std::string uri, why;
+  if (!FirstUri(&arguments, &uri, &why)) return Unusable(why);
+  const std::string path = PathOfUri(uri);
+  if (path.empty()) return Unusable("not a file on this computer: " + uri);
   return FileChooserAnswer::Chosen(WithDefaultExtension(path, request));
 }
 
@@ -259,6 +305,9 @@ std::string ResponseRule(const std::string& path) {
 FileChooserAnswer PortalChooseFile(ScreenLoop& loop, const FileChooserRequest& request) {
   Connection bus = OpenSessionBus();
   if (!bus || !PortalOnBus(bus.get())) return FileChooserAnswer::Unavailable();
+  // Who may answer: the portal's unique name now, or, when the bus starts it for the call, the
+  // name its reply comes from (the bus passes on only replies from the one the call went to).
+  std::string portal = PortalOwner(bus.get());
   const std::string token = NewToken();
   std::string handle = RequestPath(bus.get(), token);
   // Listening starts before the call, so a quick answer is not missed.
@@ -292,11 +341,13 @@ FileChooserAnswer PortalChooseFile(ScreenLoop& loop, const FileChooserRequest& r
           dbus_bus_add_match(bus.get(), ResponseRule(handle).c_str(), nullptr);
         }
         failed = type == DBUS_MESSAGE_TYPE_ERROR;
+        if (const char* sender = dbus_message_get_sender(incoming)) portal = sender;
         reply = std::move(message);
       } else if (dbus_message_is_signal(incoming, kRequestInterface, "Response") && dbus_message_get_path(incoming) &&
-                 handle == dbus_message_get_path(incoming)) {
+                 handle == dbus_message_get_path(incoming) && !portal.empty() &&
+                 dbus_message_get_sender(incoming) && portal == dbus_message_get_sender(incoming)) {
         response = std::move(message);
-      }
+      }  // anything else, a Response from another client among it, is dropped
     }
     if (!dbus_connection_get_is_connected(bus.get())) failed = true;
     if (!reply && std::chrono::steady_clock::now() > replyDeadline) failed = true;

@@ -55,7 +55,10 @@ int ScreenTrackPopupMenu(ScreenLoop& loop, HMENU menu, int x, int y);
 // On the loop's thread, modal: a message box; the button pressed (IDOK, IDYES ...).
 int ScreenMessageBox(ScreenLoop& loop, const std::string& text, const std::string& caption, UINT type);
 // On the loop's thread, modal: runs a helper program and returns its standard output;
-// false when it cannot be started or does not end with status 0.
+// false when it cannot be started or does not end with status 0. The helper gets /dev/null
+// as input, the answer pipe as output and the host's error output, no other descriptor; one
+// still running after its time limit (10 minutes), or writing more than 64 KiB, is ended
+// with what it started and gives false with no output.
 bool ScreenRunHelper(ScreenLoop& loop, const std::vector<std::string>& arguments, std::string* output);
 // On the loop's thread, modal: the layer's own file dialog.
 FileChooserAnswer ScreenChooseFile(ScreenLoop& loop, const FileChooserRequest& request);

@@ -159,6 +159,7 @@ std::pair<bool, std::string> AskOnScreen(qmcuser::ScreenLoop& loop, LPOPENFILENA
       answer = qmcuser::ScreenChooseFile(loop, request);
     }
   }
+  if (!answer.problem.empty()) ShowMessageBox(settings->hwndOwner, answer.problem, "File dialog", MB_OK | MB_ICONWARNING);
   if (answer.outcome != qmcuser::FileChooserAnswer::Outcome::kChosen) return {false, std::string()};
   return {true, answer.path};
 }

@@ -25,6 +25,7 @@
 #include <functional>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -1350,18 +1351,59 @@ bool ScreenLoop::WaitWhile(int fd, const std::function<bool()>& pending) {
   return ended;
 }
 
+namespace {
+
+// A helper dialog (zenity, kdialog) left open this long is taken as abandoned or hung: it is
+// ended and counts as a cancel. Long enough for any browsing a user does in a file dialog;
+// the host is not held meanwhile (the wait lets go of the plug-in's locks), only this
+// editor's window waits.
+constexpr int kDefaultHelperTimeLimitMs = 10 * 60 * 1000;
+std::atomic<int> helperTimeLimitMs{kDefaultHelperTimeLimitMs};
+// The answer is one path: a few KiB at most. More than this is no file dialog's answer.
+constexpr std::size_t kHelperOutputLimit = 64 * 1024;
+// After SIGTERM a helper has this long to end before SIGKILL.
+constexpr int kHelperEndGraceMs = 2000;
+
+// Ends the helper and everything it started (its own process group), then reaps it.
+void EndHelper(pid_t child) {
+  kill(-child, SIGTERM);
+  int status = 0;
+  for (int waited = 0; waited < kHelperEndGraceMs; waited += 10) {
+    if (waitpid(child, &status, WNOHANG) == child) {
+      kill(-child, SIGKILL);  // what it started and left behind
+      return;
+    }
+    usleep(10 * 1000);
+  }
+  kill(-child, SIGKILL);
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
 bool ScreenLoop::RunHelper(const std::vector<std::string>& arguments, std::string* output) {
   if (arguments.empty()) return false;
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  // The helper gets only what it needs: no input (/dev/null), the answer pipe as its output,
+  // the host's error output; every other descriptor of the host is closed in it, close-on-exec
+  // or not. It runs in a process group of its own, so ending it ends what it started too.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   pid_t child = 0;
-  int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   if (spawned != 0) {
@@ -1370,9 +1412,14 @@ bool ScreenLoop::RunHelper(const std::vector<std::string>& arguments, std::strin
   }
   fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
   std::vector<qmckernel::HeldSection> held = qmckernel::LeaveAllHeld();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(helperTimeLimitMs.load());
   bool open = true;
-  while (open) {
-    if (stop_) kill(child, SIGTERM);
+  bool cutOff = false;  // timed out, flooded or the loop stopping: ended, a cancel
+  while (open && !cutOff) {
+    if (stop_ || std::chrono::steady_clock::now() >= deadline) {
+      cutOff = true;
+      break;
+    }
     WaitModal(pipeFds[0], 100);
     for (XEvent& event : TakeEvents())
       if (event.type == Expose) AnswerExposure(event);
@@ -1381,6 +1428,10 @@ bool ScreenLoop::RunHelper(const std::vector<std::string>& arguments, std::strin
       ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
       if (n > 0) {
         output->append(buffer, static_cast<size_t>(n));
+        if (output->size() > kHelperOutputLimit) {
+          cutOff = true;
+          break;
+        }
         continue;
       }
       if (n == 0) open = false;
@@ -1388,11 +1439,18 @@ bool ScreenLoop::RunHelper(const std::vector<std::string>& arguments, std::strin
     }
   }
   close(pipeFds[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  bool ok = false;
+  if (cutOff) {
+    EndHelper(child);
+    output->clear();
+  } else {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
   qmckernel::RetakeHeld(held);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ok;
 }
 
 // ---- the seam ------------------------------------------------------------------------------
@@ -1433,3 +1491,7 @@ bool ScreenWaitWhile(ScreenLoop& loop, int fd, const std::function<bool()>& pend
 unsigned long ScreenTopWindowId(const ScreenLoop& loop) { return loop.TopWindowId(); }
 
 }  // namespace qmcuser
+
+extern "C" void QmcLayerSetHelperTimeLimit(DWORD ms) {
+  qmcuser::helperTimeLimitMs = ms == 0 ? qmcuser::kDefaultHelperTimeLimitMs : static_cast<int>(ms);
+}

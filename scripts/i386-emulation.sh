@@ -3,7 +3,11 @@
 # them itself nothing is done. Otherwise the user-mode emulator (qemu-user-static) is registered
 # with the kernel's binfmt_misc for i386 ELF executables and shared objects, so every 32-bit
 # program, Wine's loader and each process Wine starts, runs through it. An existing registration
-# is left alone. Prints "native" or "emulated"; fails saying what is missing.
+# is left alone. Whether 32-bit programs are emulated is decided by what handles i386 ELF: any
+# enabled binfmt_misc entry whose magic matches (qmc_i386_handler), whatever its name.
+# Prints "native" or "emulated by ENTRY (INTERPRETER)"; fails saying what is missing.
+# With --which it only prints that answer and changes nothing (QMC_BINFMT_DIR, as in
+# qmc_i386_handler, points it at another folder).
 set -euo pipefail
 source "$(dirname "$0")/wine-common.sh"
 
@@ -11,8 +15,17 @@ die() { echo "i386-emulation: $*" >&2; exit 1; }
 
 binfmt=/proc/sys/fs/binfmt_misc
 name=qemu-i386
+say_handler() {
+  local handler
+  handler="$(qmc_i386_handler)"
+  if [[ -n $handler ]]; then echo "emulated by ${handler%% *} (${handler#* })"; else echo native; fi
+}
+if [[ ${1:-} == --which ]]; then
+  say_handler
+  exit 0
+fi
 if qmc_runs_i386; then
-  if grep -qsx enabled "$binfmt/$name"; then echo emulated; else echo native; fi
+  say_handler
   exit 0
 fi
 
@@ -43,4 +56,4 @@ if [[ ! -e $binfmt/$name ]]; then
 fi
 grep -qx enabled "$binfmt/$name" || die "the binfmt_misc entry $name is not enabled"
 qmc_runs_i386 || die "32-bit x86 programs still do not run with $binfmt/$name ($(head -n 3 "$binfmt/$name" | tr '\n' ' '))"
-echo emulated
+say_handler

@@ -7,7 +7,7 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
           libpng-dev zlib1g-dev libcairo2-dev libfontconfig-dev libfreetype-dev
           fontconfig fonts-dejavu-core python3 python3-mido clang libclang-rt-14-dev
           libx11-dev libxext-dev libxtst-dev libasound2-dev xvfb xauth
-          libdbus-1-dev dbus-daemon zip unzip nsis file
+          libdbus-1-dev dbus-daemon zip unzip nsis file cmark-gfm
           ardour   # the real DAW of the Ardour tests (its VST2 scanner and Lua session tool)
           qtractor jackd2)  # the Qtractor tests: the DAW headless on JACK's dummy backend
 missing=()

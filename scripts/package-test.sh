@@ -4,7 +4,8 @@
 # every other file; the programs are of the right kind (PE32 or PE32+ DLL and program, x86-64
 # ELF); the unpacked Linux plug-in, loaded by the native host program from the unpacked folder,
 # runs the demo script with the same output as the build's own; dist/SHA256SUMS matches.
-# Works in a temporary folder; writes nothing else.
+# With package names (linux, windows-x86, windows-x64, installer) it checks only those, as
+# scripts/package.sh makes them one by one. Works in a temporary folder; writes nothing else.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -14,7 +15,12 @@ version="$(head -n 1 VERSION)"
 name="QuenMarzelController-$version"
 [[ -d dist ]] || fail "no dist/ folder: run scripts/package.sh first"
 (cd dist && sha256sum --quiet -c SHA256SUMS) || fail "dist/SHA256SUMS does not match the packages"
+packages=("$@")
+((${#packages[@]})) || packages=(windows-x86 windows-x64 linux installer)
+making() { [[ " ${packages[*]} " == *" $1 "* ]]; }
+if making installer; then
 [[ -s dist/$name-setup.exe ]] || fail "the installer $name-setup.exe is missing"
+fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -52,25 +58,31 @@ expect_kind() { # file pattern
   [[ $(kind "$1") =~ $2 ]] || fail "$(basename "$1") is '$(kind "$1")', not $2"
 }
 
+if making windows-x86; then
 check_package "dist/$name-windows-x86.zip" QuenMarzelController.dll QuenMarzelController.clap QuenMarzelController.exe qmctl.exe
 x86="$work/$name-windows-x86/$name-windows-x86"
 expect_kind "$x86/QuenMarzelController.dll" "^PE32 executable \(DLL\).*Intel 80386"
 expect_kind "$x86/QuenMarzelController.clap" "^PE32 executable \(DLL\).*Intel 80386"
 expect_kind "$x86/qmctl.exe" "^PE32 executable \(console\).*Intel 80386"
 expect_kind "$x86/QuenMarzelController.exe" "^PE32 executable \(GUI\).*Intel 80386"
+fi
 
+if making windows-x64; then
 check_package "dist/$name-windows-x64.zip" QuenMarzelController.dll QuenMarzelController.clap QuenMarzelController.exe qmctl.exe
 x64="$work/$name-windows-x64/$name-windows-x64"
 expect_kind "$x64/QuenMarzelController.dll" "^PE32\+ executable \(DLL\).*x86-64"
 expect_kind "$x64/QuenMarzelController.clap" "^PE32\+ executable \(DLL\).*x86-64"
 expect_kind "$x64/qmctl.exe" "^PE32\+ executable \(console\).*x86-64"
 expect_kind "$x64/QuenMarzelController.exe" "^PE32\+ executable \(GUI\).*x86-64"
+fi
 
+if making linux; then
 # The programs bring our Win32 layer beside them while they need it (see package.sh).
 linux_extra=()
 readelf -d build/qmctl build/quenmarzel-controller | grep -q 'NEEDED.*\[libqmc_platform\.so\]' &&
   linux_extra=(libqmc_platform.so)
-check_package "dist/$name-linux-x86_64.tar.gz" QuenMarzelController.so QuenMarzelController.clap qmctl quenmarzel-controller "${linux_extra[@]}"
+check_package "dist/$name-linux-x86_64.tar.gz" QuenMarzelController.so QuenMarzelController.clap qmctl quenmarzel-controller \
+  quenmarzel-controller.desktop "${linux_extra[@]}"
 linux="$work/$name-linux-x86_64/$name-linux-x86_64"
 expect_kind "$linux/QuenMarzelController.so" "^ELF 64-bit LSB shared object, x86-64"
 expect_kind "$linux/QuenMarzelController.clap" "^ELF 64-bit LSB shared object, x86-64"
@@ -80,6 +92,10 @@ expect_kind "$linux/quenmarzel-controller" "^ELF 64-bit LSB pie executable, x86-
 # The packaged program starts from its own folder: it lists the ports and ends.
 "$linux/quenmarzel-controller" --list-ports >"$work/ports.out" || fail "the packaged stand-alone program does not start"
 grep -q "^MIDI output ports:" "$work/ports.out" || fail "the packaged stand-alone program does not list the ports"
+# Its desktop entry starts it by name, under the name hosts list.
+grep -qx "Exec=quenmarzel-controller" "$linux/quenmarzel-controller.desktop" &&
+  grep -qx "Name=QUEN Marzel Controller" "$linux/quenmarzel-controller.desktop" ||
+  fail "the desktop entry does not start quenmarzel-controller as \"QUEN Marzel Controller\""
 
 # The packaged plug-in on its own, copied where a user would put it, does what the built one does.
 [[ -x build/qmhost ]] || fail "the native build (build/qmhost) is needed to load the packaged plug-in"
@@ -100,3 +116,4 @@ chunk=build/demo-state.chunk
 build/qmctl show "$work/run-packaged/$chunk" >"$work/qmctl-built.out" || fail "the built qmctl"
 cmp -s "$work/qmctl-packaged.out" "$work/qmctl-built.out" || fail "the packaged qmctl prints other output"
 echo "   the packaged Linux plug-in runs the demo from a folder of its own and qmctl reads its state, as the built ones do"
+fi

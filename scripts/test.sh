@@ -17,6 +17,12 @@ jobs="$(nproc)"
 stage "packages"
 bash scripts/install-deps.sh
 
+# The README's main command as a user runs it, and the Linux tarball made from its build alone.
+stage "main command (scripts/run-demo.sh), then the Linux tarball alone"
+bash scripts/run-demo.sh >/dev/null
+bash scripts/package.sh linux
+bash scripts/package-test.sh linux
+
 # A virtual display for the whole native suite, so tests that need an X server have one.
 run_ctest() { # build folder
   (cd "$1" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --no-tests=error -j"$jobs")

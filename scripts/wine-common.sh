@@ -25,6 +25,43 @@ PY
   return $ok
 }
 
+# Prints the name and interpreter ("NAME INTERPRETER") of the first enabled binfmt_misc entry
+# that takes i386 ELF programs (executables or shared objects: Wine's loader is either), and
+# nothing when none does, so the kernel runs them itself. Any entry counts, not only the one
+# i386-emulation.sh registers: binfmt_misc is asked before the kernel's own ELF loader. The
+# folder is /proc/sys/fs/binfmt_misc unless QMC_BINFMT_DIR names another (the tests' copy).
+qmc_i386_handler() {
+  python3 - "${QMC_BINFMT_DIR:-/proc/sys/fs/binfmt_misc}" <<'PY'
+import os, sys
+folder = sys.argv[1]
+def lines(path):
+    try:
+        with open(path) as f:
+            return f.read().split("\n")
+    except OSError:
+        return []
+if "enabled" not in lines(os.path.join(folder, "status")):
+    sys.exit(0)  # binfmt_misc absent or switched off: no entry applies
+ident = bytes.fromhex("7f454c46010101000000000000000000")  # ELF, 32-bit, little-endian, version 1
+probes = [ident + bytes([kind, 0, 3, 0]) for kind in (2, 3)]  # executable, shared object; machine 3
+for name in sorted(os.listdir(folder)):
+    if name in ("register", "status"):
+        continue
+    entry = lines(os.path.join(folder, name))
+    fields = dict(line.split(" ", 1) for line in entry if " " in line)
+    if not entry or entry[0] != "enabled" or "magic" not in fields:
+        continue  # disabled, unreadable, or an entry by file-name extension
+    magic = bytes.fromhex(fields["magic"].strip())
+    mask = bytes.fromhex(fields["mask"].strip()) if "mask" in fields else b"\xff" * len(magic)
+    offset = int(fields.get("offset", "0"))
+    for probe in probes:
+        window = probe[offset:offset + len(magic)]
+        if len(window) == len(magic) and all(p & m == g & m for p, m, g in zip(window, mask, magic)):
+            print(name, fields.get("interpreter", "?").strip())
+            sys.exit(0)
+PY
+}
+
 # Prints i686 or x86_64 for a Windows program, from the machine field of its PE header (the
 # header's offset is at byte 60); nothing for anything else.
 qmc_pe_arch() { # FILE
@@ -51,7 +88,7 @@ qmc_wine_env() { # [i686|x86_64]
   # mixed up), so they say so and skip where this is set; they run natively, under TSan and
   # as 64-bit programs.
   unset QMC_I386_EMULATED
-  if [[ ${1:-i686} == i686 ]] && grep -qsx enabled /proc/sys/fs/binfmt_misc/qemu-i386; then
+  if [[ ${1:-i686} == i686 && -n $(qmc_i386_handler) ]]; then
     export QMC_I386_EMULATED=1
   fi
 }

@@ -94,7 +94,7 @@ VstIntPtr ProgramHost::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, 
     case audioMasterProcessEvents:
       return 1;  // taken, and dropped: see the header
     case audioMasterGetProductString:
-      if (ptr) std::strcpy(static_cast<char*>(ptr), "QuenMarzelController stand-alone");
+      if (ptr) std::strcpy(static_cast<char*>(ptr), "QUEN Marzel Controller stand-alone");
       return 1;
     case HostPortInputAbi::kAudioMasterCanDo:
       return ptr && std::strcmp(static_cast<const char*>(ptr), HostPortInputAbi::kCanFeedPortInput) == 0 ? 1 : 0;
@@ -106,6 +106,10 @@ VstIntPtr ProgramHost::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, 
         return 1;
       }
       if (index == HostPortInputAbi::kChooseInput && ptr) return ChooseInput(static_cast<const char*>(ptr)) ? 1 : 0;
+      if (index == HostPortInputAbi::kRequestQuit) {
+        quitRequested_.store(true);  // the window loop ends at its next turn
+        return 1;
+      }
       return 0;
     default:
       return 0;

@@ -58,6 +58,8 @@ class ProgramHost {
   // [editor thread] Called after the user chose an input port in the plug-in's menu and it
   // opened (an empty name: none).
   void OnInputChosen(std::function<void(const std::string&)> chosen) { inputChosen_ = std::move(chosen); }
+  // True once the user chose Main Menu > Quit.
+  bool QuitRequested() const { return quitRequested_.load(); }
   // Process blocks run so far (tests wait for the audio thread by it).
   long Blocks() const { return blocks_.load(); }
 
@@ -83,6 +85,7 @@ class ProgramHost {
   std::atomic<int> wantedHeight_{0};
   std::atomic<bool> sizeWanted_{false};
   std::atomic<long> blocks_{0};
+  std::atomic<bool> quitRequested_{false};
   std::mutex noticeLock_;
   std::deque<PendingNotice> notices_;  // under noticeLock_
   std::mutex stopLock_;

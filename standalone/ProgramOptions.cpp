@@ -27,7 +27,9 @@ bool ParseProgramOptions(const std::vector<std::string>& words, ProgramOptions* 
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     bool ok = true;
-    if (word == "--list-ports") {
+    if (word == "--help" || word == "-h") {
+      options->help = true;
+    } else if (word == "--list-ports") {
       if (options->listPorts) {
         *error = word + " is given twice";
         return false;
@@ -50,9 +52,11 @@ bool ParseProgramOptions(const std::vector<std::string>& words, ProgramOptions* 
 
 std::string ProgramUsage(const std::string& programName) {
   return "usage: " + programName +
-         " [--list-ports] [--out PORT] [--in PORT] [--state FILE]\n"
+         " [--list-ports] [--out PORT] [--in PORT] [--state FILE] [--help]\n"
          "  --list-ports   print the MIDI input and output ports, then exit\n"
          "  --out PORT     send the controller's messages to this MIDI output port\n"
          "  --in PORT      follow the unit through this MIDI input port\n"
-         "  --state FILE   start from this saved controller state (.fxp)\n";
+         "  --state FILE   start from this saved controller state (.fxp) instead of the last run's\n"
+         "  --help         print this text, then exit\n"
+         "Ports named here are remembered for the next start, as a menu choice is.\n";
 }

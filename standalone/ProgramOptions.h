@@ -3,6 +3,9 @@
 //   --out NAME        sends to this output port (remembered, as a menu choice is)
 //   --in NAME         listens to this input port (remembered likewise)
 //   --state FILE      starts from this saved controller state instead of the last run's
+//   --help, -h        prints the usage on standard output and exits
+// A port named with --out or --in is remembered even when it is not there now, as a port
+// chosen in an earlier run is: it is tried again at the next start.
 // Any other word, a missing NAME or FILE, or an option given twice is a usage error.
 #pragma once
 
@@ -10,6 +13,7 @@
 #include <vector>
 
 struct ProgramOptions {
+  bool help = false;
   bool listPorts = false;
   bool outGiven = false;
   std::string outPort;

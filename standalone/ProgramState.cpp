@@ -8,6 +8,8 @@
 
 #include "controller/ProductIdentity.h"
 #include "core/IEffectBase.h"
+#include "core/IStateChunkReader.h"
+#include "core/SafeFile.h"
 #include "gui/GuiScaleFile.h"
 #include "gui/IniDocument.h"
 #include "gui/Windows_UTF_Converter.h"
@@ -41,22 +43,22 @@ std::string ProgramState::DefaultFolder() {
 
 std::string ProgramState::StatePath() const { return folder_.empty() ? std::string() : folder_ + "/" + kStateFileName; }
 
+std::string ProgramState::PreviousStatePath() const {
+  return folder_.empty() ? std::string() : folder_ + "/" + kPreviousStateFileName;
+}
+
 std::string ProgramState::SettingsPath() const {
   return folder_.empty() ? std::string() : folder_ + "/" + kSettingsFileName;
 }
 
-ProgramState::Restore ProgramState::Load(IEffectBase& plugin, const std::string& path, bool setAside,
-                                         std::string* message) const {
+ProgramState::Restore ProgramState::LoadSaved(IEffectBase& plugin, std::string* message) const {
+  const std::string path = StatePath();
   if (path.empty() || !Exists(path)) return Restore::kNothing;
   std::string refusal;
   if (plugin.LoadStateFromFile(path.c_str(), &refusal)) return Restore::kLoaded;
   *message = "The saved controller state \"" + path + "\" could not be read";
   if (!refusal.empty()) *message += " (" + refusal + ")";
   *message += ".";
-  if (!setAside) {
-    *message += "\n\nThe controller starts from its last state.";
-    return Restore::kRefused;
-  }
   const std::string aside = SetAsideName(path);
   std::error_code error;
   std::filesystem::rename(std::filesystem::u8path(path), std::filesystem::u8path(aside), error);
@@ -69,15 +71,44 @@ ProgramState::Restore ProgramState::Load(IEffectBase& plugin, const std::string&
   return Restore::kRefused;
 }
 
+bool ProgramState::LoadNamed(IEffectBase& plugin, const std::string& path, std::string* error) {
+  std::string refusal;
+  if (plugin.LoadStateFromFile(path.c_str(), &refusal)) return true;
+  // The refusal is a sentence ("The file is cut short: ..."); one line for the terminal.
+  while (!refusal.empty() && (refusal.back() == '.' || refusal.back() == '\n')) refusal.pop_back();
+  for (char& c : refusal)
+    if (c == '\n') c = ' ';
+  *error = "cannot start from '" + path + "': " + (refusal.empty() ? "it is not a controller state" : refusal);
+  return false;
+}
+
 bool ProgramState::Save(IEffectBase& plugin, std::string* message) const {
   const std::string path = StatePath();
   if (path.empty()) {
     *message = "There is no settings folder to save the controller state in.";
     return false;
   }
-  if (plugin.SaveStateToFile(path.c_str())) return true;
-  *message = "The controller state could not be saved to \"" + path + "\".";
-  return false;
+  std::vector<std::uint8_t> before, after;
+  std::string reason;
+  const bool hadBefore = SafeFile::ReadWhole(path, SafeFile::PathText::kUtf8, IStateChunkReader::kMaxSavedStateBytes,
+                                             &before, &reason) == SafeFile::ReadResult::kRead;
+  if (!plugin.SaveStateToFile(path.c_str(), &reason)) {
+    *message = "The controller state could not be saved to \"" + path + "\"";
+    if (!reason.empty()) *message += " (" + reason + ")";
+    *message += ".";
+    return false;
+  }
+  const bool changed = SafeFile::ReadWhole(path, SafeFile::PathText::kUtf8, IStateChunkReader::kMaxSavedStateBytes,
+                                           &after, &reason) != SafeFile::ReadResult::kRead ||
+                       after != before;
+  if (hadBefore && !before.empty() && changed &&
+      !SafeFile::Replace(PreviousStatePath(), SafeFile::PathText::kUtf8, before.data(), before.size(),
+                         SafeFile::Flush::kToDisk, &reason)) {
+    *message = "The state before this run's changes could not be kept as \"" + PreviousStatePath() + "\" (" +
+               reason + ").";
+    return false;
+  }
+  return true;
 }
 
 std::string ProgramState::InputPort() const {

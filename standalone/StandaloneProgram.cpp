@@ -2,24 +2,25 @@
 
 #include <cstdio>
 
+#include "controller/PortReasons.h"
 #include "controller/QuenMarzelController.h"
 
 namespace {
 
-std::string InputMissing(const std::string& port) {
-  return "The MIDI input port \"" + port +
-         "\" is not available now (or another program is using it).\n\nThe controller does not follow the unit "
-         "until it is there again.";
+std::string InputMissing(const std::string& port, bool serviceAvailable) {
+  return "The MIDI input port \"" + port + "\" could not be opened (" +
+         PortReasons::Why(serviceAvailable, "it is not there, or another program is using it") +
+         ").\n\nThe controller does not follow the unit until it is there again; it is tried again at the next start.";
 }
 
 std::string InputLost(const std::string& port) {
   return "The MIDI input port \"" + port + "\" stopped working (it may have been unplugged).";
 }
 
-std::string OutputMissing(const std::string& port) {
-  return "The MIDI output port \"" + port +
-         "\" could not be opened (it is not there, or another program is using it).\n\nChoose a port under Main "
-         "Menu > MIDI Output.";
+std::string OutputMissing(const std::string& port, bool serviceAvailable) {
+  return "The MIDI output port \"" + port + "\" could not be opened (" +
+         PortReasons::Why(serviceAvailable, "it is not there, or another program is using it") +
+         ").\n\nIt is tried again at the next start; until then, choose a port under Main Menu > MIDI Output.";
 }
 
 }  // namespace
@@ -39,23 +40,29 @@ bool StandaloneProgram::Start(std::string* error) {
     return false;
   }
   QuenMarzelController& plugin = *host_.Controller();
-  std::string message;
   if (!options_.statePath.empty()) {
-    if (state_.Load(plugin, options_.statePath, false, &message) == ProgramState::Restore::kRefused) {
-      *error = "cannot read '" + options_.statePath + "' as a controller state";
+    // A file the user named that cannot be had ends the run before anything is written: the
+    // last run's saved state must not be replaced by the defaults.
+    if (!ProgramState::LoadNamed(plugin, options_.statePath, error)) {
+      saveState_ = false;
       return false;
     }
   } else {
-    const ProgramState::Restore restored = state_.Load(plugin, state_.StatePath(), true, &message);
+    std::string message;
+    const ProgramState::Restore restored = state_.LoadSaved(plugin, &message);
     if (restored == ProgramState::Restore::kRefused || restored == ProgramState::Restore::kRefusedKept)
       waitingMessages_.push_back({message, kStateCaption});
     saveState_ = restored != ProgramState::Restore::kRefusedKept;
   }
-  // The plug-in has opened the output port it remembers; the command line's goes in its place.
-  if (options_.outGiven && !plugin.MidiOutput().ChoosePort(options_.outPort))
-    waitingMessages_.push_back({OutputMissing(options_.outPort), kOutputCaption});
+  // The plug-in has opened the output port it remembers; the command line's goes in its place,
+  // and is remembered even when it is not there now, as --in is.
+  MidiOutputChoice& output = plugin.MidiOutput();
+  if (options_.outGiven && !output.ChoosePortKeptWhenMissing(options_.outPort))
+    waitingMessages_.push_back({OutputMissing(options_.outPort, output.PortServiceAvailable()), kOutputCaption});
   ChooseInput();
-  plugin.TransmitState(false);
+  // The saved state reaching the unit at start is a restore, as a project opening is: the
+  // "Transmit on Project/Preset Load" choice decides.
+  if (output.SendOnRestore()) plugin.TransmitState(false);
   return true;
 }
 
@@ -64,7 +71,9 @@ void StandaloneProgram::ChooseInput() {
   if (options_.inGiven) state_.SetInputPort(name);
   if (name.empty()) return;
   // A remembered port that is missing stays remembered: it is tried again next time.
-  if (!host_.Input().Choose(name)) waitingMessages_.push_back({InputMissing(name), kInputCaption});
+  if (!host_.Input().Choose(name))
+    waitingMessages_.push_back({InputMissing(name, host_.Controller()->MidiOutput().PortServiceAvailable()),
+                                kInputCaption});
 }
 
 bool StandaloneProgram::OpenWindow(std::string* error) {
@@ -76,9 +85,14 @@ bool StandaloneProgram::OpenWindow(std::string* error) {
   }
   window_ = ProgramWindow::Make();
   title_ = Title();
-  if (!window_->Create(width, height, title_, error)) return false;
+  // Without a window the user saw nothing of this run: the saved state stays as it was.
+  if (!window_->Create(width, height, title_, error)) {
+    saveState_ = false;
+    return false;
+  }
   if (host_.Dispatch(effEditOpen, 0, 0, window_->EditorParent()) == 0) {
     *error = "the editor did not open in the window";
+    saveState_ = false;
     return false;
   }
   editorOpen_ = true;
@@ -88,7 +102,7 @@ bool StandaloneProgram::OpenWindow(std::string* error) {
 bool StandaloneProgram::Turn(int waitMs) {
   if (!window_) return false;
   const bool open = window_->Pump(waitMs);
-  if (!open) return false;
+  if (!open || host_.QuitRequested()) return false;
   host_.Dispatch(effEditIdle);
   FollowSizeRequest();
   CheckInputPort();
@@ -117,8 +131,8 @@ void StandaloneProgram::Finish() {
 std::string StandaloneProgram::Title() const {
   QuenMarzelController* plugin = host_.Controller();
   const std::string port = plugin ? plugin->MidiOutput().PortInUse() : std::string();
-  if (port.empty()) return std::string(kProductName) + " - no MIDI output port (Main Menu > MIDI Output)";
-  return std::string(kProductName) + " - MIDI out: " + port;
+  if (port.empty()) return std::string("No MIDI output port - ") + kProductName;
+  return "MIDI out: " + port + " - " + kProductName;
 }
 
 void StandaloneProgram::ShowMessage(const std::string& text, const char* caption) {

@@ -6,7 +6,8 @@
 //              plug-in's own sender, 1 ms apart, when an output port is in use)
 //   OpenWindow shows the editor in the program's window
 //   Turn       one pass of the window loop: window events, the editor's size requests, a lost
-//              input port, the title
+//              input port, the title; it ends the loop once the window is closed or the user
+//              chose Main Menu > Quit
 //   Finish     closes the editor and saves the state and the input port
 //
 // All on one thread, the program's window thread.
@@ -23,7 +24,7 @@
 
 class StandaloneProgram {
  public:
-  static constexpr const char* kProductName = "QuenMarzelController";
+  static constexpr const char* kProductName = "QUEN Marzel Controller";  // as hosts list the plug-in
   static constexpr const char* kInputCaption = "MIDI Input";
   static constexpr const char* kOutputCaption = "MIDI Output";
   static constexpr const char* kStateCaption = "Controller State";
@@ -37,11 +38,12 @@ class StandaloneProgram {
   // be read; messages for a damaged saved state or a missing port wait for the window.
   bool Start(std::string* error);
   bool OpenWindow(std::string* error);
-  // False once the user has closed the window.
+  // False once the user has closed the window or chosen Quit.
   bool Turn(int waitMs);
   void Finish();
 
-  // The window's title: the product, and where its messages go (or that no port is chosen).
+  // The window's title: where the messages go (or that no port is chosen), then the product,
+  // so a title cut short by the window manager still shows the port.
   std::string Title() const;
   ProgramHost& Host() { return host_; }
   ProgramWindow* Window() { return window_.get(); }

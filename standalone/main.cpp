@@ -9,7 +9,7 @@
 #endif
 
 #include "controller/WinMidiInPorts.h"
-#include "controller/WinMidiOutPorts.h"
+#include "standalone/PortListing.h"
 #include "standalone/ProgramOptions.h"
 #include "standalone/StandaloneProgram.h"
 #include "standalone/StopRequests.h"
@@ -40,18 +40,6 @@ void UseParentConsole() {}
 
 constexpr int kTurnMs = 250;  // the window loop's longest wait: effEditIdle and the title
 
-int ListPorts() {
-  WinMidiInPorts inputs;
-  WinMidiOutPorts outputs;
-  const std::vector<std::string> in = inputs.Names();
-  const std::vector<std::string> out = outputs.Names();
-  std::printf("MIDI input ports:%s\n", in.empty() ? " none" : "");
-  for (const std::string& name : in) std::printf("  %s\n", name.c_str());
-  std::printf("MIDI output ports:%s\n", out.empty() ? " none" : "");
-  for (const std::string& name : out) std::printf("  %s\n", name.c_str());
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +52,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n%s", programName.c_str(), error.c_str(), ProgramUsage(programName).c_str());
     return 1;
   }
-  if (options.listPorts) return ListPorts();
+  if (options.help) {
+    std::fputs(ProgramUsage(programName).c_str(), stdout);
+    return 0;
+  }
+  if (options.listPorts) {
+    std::fputs(PortListing().c_str(), stdout);
+    return 0;
+  }
   StandaloneProgram program(options, std::make_unique<WinMidiInPorts>(), ProgramState::DefaultFolder());
   if (!program.Start(&error) || !program.OpenWindow(&error)) {
     std::fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());

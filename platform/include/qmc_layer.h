@@ -124,6 +124,10 @@ typedef struct QmcFileDialogRecord {
   DWORD flags;
 } QmcFileDialogRecord;
 
+// The time a helper file dialog (zenity, kdialog) on an X11 screen may stay open before it
+// is ended and counts as a cancel; 0 restores the default, 10 minutes.
+QMC_LAYER_API void QmcLayerSetHelperTimeLimit(DWORD ms);
+
 typedef struct QmcFolderDialogRecord {
   HWND owner;
   char title[QMC_SHELL_TEXT_SIZE];  // UTF-8

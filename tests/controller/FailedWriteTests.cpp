@@ -118,3 +118,61 @@ TEST(FailedWrite, TwoWritersAtOnceLeaveOneWholeFile) {
   EXPECT_TRUE(last == a || last == b);
   EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"shared.ini"});
 }
+
+// A file reached through a symbolic link (a settings folder or a saved state linked from
+// elsewhere) is replaced where it lives: the link stays a link, the file keeps its mode and
+// no temporary file is left in either folder. Links by absolute and relative path, a chain
+// of two, and a link to a file not yet made.
+TEST(FailedWrite, ReplacingThroughALinkReplacesItsTargetAndKeepsItsMode) {
+  TempFolder folder;
+  namespace fs = std::filesystem;
+  fs::create_directory(folder.File("real"));
+  fs::create_directory(folder.File("links"));
+  const std::string target = folder.File("real/state.fxp");
+  struct Case {
+    const char* name;
+    std::string linkTo;  // what the link in links/ holds
+    bool chain;          // through a second link first
+  } cases[] = {{"absolute", target, false}, {"relative", "../real/state.fxp", false}, {"chain", target, true}};
+  for (const Case& c : cases) {
+    WriteBytes(target, "old");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);  // 0600
+    const std::string link = folder.File(std::string("links/") + c.name);
+    fs::create_symlink(c.linkTo, link);
+    std::string path = link;
+    if (c.chain) {
+      path = folder.File("links/first");
+      fs::create_symlink(c.name, path);
+    }
+    const std::string content = std::string("new through ") + c.name;
+    std::string reason;
+    ASSERT_TRUE(SafeFile::Replace(path, SafeFile::PathText::kUtf8, content.data(), content.size(),
+                                  SafeFile::Flush::kToSystem, &reason))
+        << c.name << ": " << reason;
+    EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+    EXPECT_EQ(fs::read_symlink(link), c.linkTo) << c.name;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target))) << c.name;
+    EXPECT_EQ(ReadBytes(target), content) << c.name;
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write)
+        << c.name;
+    EXPECT_EQ(Names(folder.File("real")), std::vector<std::string>{"state.fxp"}) << c.name;
+    fs::remove(link);
+    if (c.chain) fs::remove(path);
+  }
+
+  // A link to a file not made yet makes that file, with the usual mode; the link stays.
+  const std::string dangling = folder.File("links/new");
+  fs::create_symlink("../real/new.ini", dangling);
+  ASSERT_TRUE(SafeFile::Replace(dangling, SafeFile::PathText::kUtf8, "x", 1, SafeFile::Flush::kToSystem, nullptr));
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  EXPECT_EQ(ReadBytes(folder.File("real/new.ini")), "x");
+
+  // A plain file keeps its mode too (0640 here), as a file a user made private would.
+  const std::string plain = folder.File("real/plain.ini");
+  WriteBytes(plain, "old");
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(plain, mode);
+  ASSERT_TRUE(SafeFile::Replace(plain, SafeFile::PathText::kUtf8, "y", 1, SafeFile::Flush::kToSystem, nullptr));
+  EXPECT_EQ(fs::status(plain).permissions() & fs::perms::mask, mode);
+  EXPECT_EQ(ReadBytes(plain), "y");
+}

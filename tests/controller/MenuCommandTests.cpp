@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "controller/ControllerMenu.h"
 #include "support/EditorSession.h"
+#include "support/HostBankFile.h"
 #include "controller/QuenMarzelController.h"
 #include "core/IEffectParam.h"
 #include "gui/win/IGraphicsWin.h"
@@ -53,6 +56,21 @@ TEST_F(MenuCommandTest, AlwaysOnTopTogglesTheTopWindowAndItsCheckMark) {
   GetWindowRect(session.TopWindow(), &where);
   EXPECT_EQ(where.left, 100);  // the window did not move
   EXPECT_EQ(where.top, 80);
+}
+
+// "Transmit on Project/Preset Load" sits with the MIDI settings, after Follow the Unit,
+// checked until the user turns it off.
+TEST_F(MenuCommandTest, TransmitOnLoadIsCheckedBesideFollowTheUnitUntilTurnedOff) {
+  EditorSession session;
+  session.ChooseMenuCommand(ControllerMenu::kSendOnRestore);
+  const std::string shown = PopupText();
+  const std::size_t follow = shown.find("Follow the Unit");
+  const std::size_t item = shown.find("Transmit on Project/Preset Load [checked]");
+  ASSERT_NE(item, std::string::npos) << shown;
+  EXPECT_LT(follow, item) << shown;
+  EXPECT_FALSE(session.Controller()->MidiOutput().SendOnRestore());
+  session.ChooseMenuCommand(ControllerMenu::kTransmitState);
+  EXPECT_EQ(PopupText().find("Transmit on Project/Preset Load [checked]"), std::string::npos) << PopupText();
 }
 
 TEST_F(MenuCommandTest, InitAndTransmitSendEveryHandledParameter) {
@@ -208,26 +226,60 @@ TEST_F(MenuCommandTest, CutAndEmptyFilesAreRefusedSayingSoAndNothingIsSent) {
   }
 }
 
-TEST_F(MenuCommandTest, AHostsChunkPresetLoadsAndIsSent) {
+TEST_F(MenuCommandTest, AHostsChunkPresetOrBankLoadsAndIsSent) {
   EditorSession session;
   QuenMarzelController* controller = session.Controller();
   controller->GetParam(6)->SetValue(100);
-  void* data = nullptr;
-  const VstIntPtr length = session.Host().Dispatch(effGetChunk, 1, 0, &data);
-  const std::string chunk(static_cast<const char*>(data), static_cast<std::size_t>(length));
+  controller->GetParam(31)->SetValue(3);
+  auto chunkOf = [&](int isPreset) {
+    void* data = nullptr;
+    const VstIntPtr length = session.Host().Dispatch(effGetChunk, isPreset, 0, &data);
+    return std::string(static_cast<const char*>(data), static_cast<std::size_t>(length));
+  };
   // As a host saves a preset of a plug-in that announces chunks: FPCh, the count, the chunk.
-  std::string file = std::string("CcnK\0\0\0\0FPCh\0\0\0\1Ipef\0\0\x27\x10\0\0\0\1", 28) + std::string(28, '\0');
-  for (int shift = 24; shift >= 0; shift -= 8) file += static_cast<char>(static_cast<std::uint32_t>(length) >> shift);
-  file += chunk;
-  const std::string path = appData_.Folder().File("host-preset.fxp");
-  WriteBytes(path, file);
-  controller->GetParam(6)->SetValue(0);
-  session.Host().ClearRecords();
-  QmcLayerScriptFileDialog(path.c_str());
-  session.ChooseMenuCommand(ControllerMenu::kLoadState);
-  EXPECT_EQ(QmcLayerMessageBoxCount(), 0) << QmcLayerLastMessageBox().text;
-  EXPECT_EQ(controller->GetParam(6)->Value(), 100.0);
-  EXPECT_EQ(session.Host().Midi().size(), static_cast<std::size_t>(kHandledParams));
+  const std::string program = chunkOf(1);
+  std::string preset = std::string("CcnK\0\0\0\0FPCh\0\0\0\1Ipef\0\0\x27\x10\0\0\0\1", 28) + std::string(28, '\0');
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    preset += static_cast<char>(static_cast<std::uint32_t>(program.size()) >> shift);
+  }
+  preset += program;
+  // And its bank: the 156-byte bank header, the count, the bank chunk.
+  const std::string bankChunk = chunkOf(0);
+  const std::vector<std::uint8_t> bankBytes = HostBankFile(std::vector<std::uint8_t>(bankChunk.begin(), bankChunk.end()));
+  const std::string bank(bankBytes.begin(), bankBytes.end());
+  EXPECT_EQ(bank.size(), 500u);
+
+  for (const auto& [name, file] : {std::pair<std::string, std::string>{"host-preset.fxp", preset}, {"host-bank.fxb", bank}}) {
+    const std::string path = appData_.Folder().File(name);
+    WriteBytes(path, file);
+    controller->GetParam(6)->SetValue(0);
+    controller->GetParam(31)->SetValue(0);
+    session.Host().ClearRecords();
+    QmcLayerScriptFileDialog(path.c_str());
+    session.ChooseMenuCommand(ControllerMenu::kLoadState);
+    const QmcFileDialogRecord dialog = QmcLayerLastFileDialog();
+    EXPECT_EQ(std::string(dialog.filter, static_cast<std::size_t>(dialog.filterLength)),
+              std::string("*.fxp;*.fxb\0*.fxp;*.fxb\0\0", 25));
+    EXPECT_STREQ(dialog.defaultExtension, "fxp");
+    EXPECT_EQ(QmcLayerMessageBoxCount(), 0) << name << ": " << QmcLayerLastMessageBox().text;
+    EXPECT_EQ(controller->GetParam(6)->Value(), 100.0) << name;
+    EXPECT_EQ(controller->GetParam(31)->Value(), 3.0) << name;
+    EXPECT_EQ(session.Host().Midi().size(), static_cast<std::size_t>(kHandledParams)) << name;
+  }
+
+  // A bank of another plug-in, or of a format version no host writes, is refused and sends nothing.
+  const std::vector<std::uint8_t> bankChunkBytes(bankChunk.begin(), bankChunk.end());
+  for (const auto& bad : {HostBankFile(bankChunkBytes, 0x41424344), HostBankFile(bankChunkBytes, 0x49706566, 3)}) {
+    const std::string path = appData_.Folder().File("bad-bank.fxb");
+    WriteBytes(path, std::string(bad.begin(), bad.end()));
+    session.Host().ClearRecords();
+    const int boxes = QmcLayerMessageBoxCount();
+    QmcLayerScriptFileDialog(path.c_str());
+    session.ChooseMenuCommand(ControllerMenu::kLoadState);
+    EXPECT_EQ(QmcLayerMessageBoxCount(), boxes + 1);
+    EXPECT_EQ(controller->GetParam(6)->Value(), 100.0);
+    EXPECT_TRUE(session.Host().Midi().empty());
+  }
 }
 
 TEST_F(MenuCommandTest, AFailedSaveSaysWhy) {

@@ -112,7 +112,7 @@ TEST_F(MidiPortLayerTest, APortChosenInTheSubmenuGetsTheMessagesAMillisecondApar
   session.ChooseMenuItem(BothId(2));
   EXPECT_EQ(session.Controller()->MidiRoute(), IMidiRoute::kBoth);
   EXPECT_EQ(ReadBytes(appData_.MidiOutputIni()),
-            std::string("[midi]\noutput=both\nport=") + kLongNameCut + "\nfollow=0\n");
+            std::string("[midi]\noutput=both\nport=") + kLongNameCut + "\nfollow=0\nrestore_send=1\n");
   {
     EditorSession second;
     EXPECT_EQ(second.Controller()->MidiRoute(), IMidiRoute::kBoth);

@@ -61,7 +61,7 @@ TEST_F(EmptyHome, ACornerDragAndAPortChoiceWriteTheirFilesIntoNewFolders) {
   session.DragGripTo(820, 970);
   EXPECT_EQ(ReadBytes(SettingsFile("GuiScale.ini")), "[gui]\nguiscale=2\n");
   ASSERT_TRUE(session.Controller()->MidiOutput().ChoosePort("QM Unit"));
-  EXPECT_EQ(ReadBytes(SettingsFile("MidiOutput.ini")), "[midi]\noutput=port\nport=QM Unit\nfollow=0\n");
+  EXPECT_EQ(ReadBytes(SettingsFile("MidiOutput.ini")), "[midi]\noutput=port\nport=QM Unit\nfollow=0\nrestore_send=1\n");
   EXPECT_EQ(QmcLayerMessageBoxCount(), 0);
 }
 

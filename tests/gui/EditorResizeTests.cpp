@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "support/EditorProbe.h"
 #include "support/EditorSession.h"
 #include "controller/QuenMarzelController.h"
 #include "core/IEffectParam.h"
@@ -102,10 +103,19 @@ TEST_F(EditorResizeTest, CornerDragScalesWindowControlsAndFile) {
 TEST_F(EditorResizeTest, DragToOrBeyondTheCornerKeepsAUsableScale) {
   EditorSession session;
   session.DragGripTo(-50, -50);
-  EXPECT_DOUBLE_EQ(session.Grip()->CurrentScale(), 0.25);
-  EXPECT_EQ(session.ClientWidth(), 102);
-  EXPECT_EQ(session.ClientHeight(), 121);
-  EXPECT_EQ(ReadBytes(appData_.GuiScaleIni()), "[gui]\nguiscale=0.25\n");
+  EXPECT_DOUBLE_EQ(session.Grip()->CurrentScale(), 0.5);  // the smallest legible scale
+  EXPECT_EQ(session.ClientWidth(), 205);
+  EXPECT_EQ(session.ClientHeight(), 242);
+  EXPECT_EQ(ReadBytes(appData_.GuiScaleIni()), "[gui]\nguiscale=0.5\n");
+  // Every slider's handle still has room in its row: it does not vanish at the smallest scale.
+  int sliders = 0;
+  for (int param = 0; param < session.Controller()->NumParams(); ++param) {
+    const VOZSliderControl* slider = SliderOf(session.Editor(), param);
+    if (!slider) continue;
+    ++sliders;
+    EXPECT_GE(slider->Bounds().Height() - 2 * slider->HandleInset(), 3) << "parameter " << param;
+  }
+  EXPECT_GT(sliders, 0);
   session.DragGripTo(30000, 30000);  // mouse coordinates are 16-bit
   EXPECT_DOUBLE_EQ(session.Grip()->CurrentScale(), 4.0);
   EXPECT_EQ(session.ClientWidth(), 1640);

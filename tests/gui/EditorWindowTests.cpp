@@ -174,9 +174,9 @@ TEST_F(EditorWindow, MainMenuButtonShowsItsItemsBelowItself) {
   EXPECT_STREQ(menu,
                "Always on top #0\n-\nInit Controller State #2\nLoad Controller State #3\n"
                "Save Controller State #4\n-\nTransmit Controller State #6\n-\n&Preferences... #8\n"
-               "&Quit #9\n-\n&About #11\n-\n> MIDI Output\n  Through the host [checked] #15\n"
-               "  No MIDI ports: the ALSA sequencer is not available [grayed] #16\n  -\n  Both [grayed] #18\n"
-               "Follow the Unit #14\n");
+               "&Quit #9\n-\n&About #11\n-\n> MIDI Output\n  Through the host [checked] #16\n"
+               "  No MIDI ports: the ALSA sequencer is not available [grayed] #17\n  -\n  Both [grayed] #19\n"
+               "Follow the Unit #14\nTransmit on Project/Preset Load [checked] #15\n");
   POINT corner = {3, 20};
   ClientToScreen(window_, &corner);
   EXPECT_EQ(QmcLayerLastPopupPosition().y, corner.y);

@@ -43,7 +43,7 @@ TEST_F(GuiScaleFileTest, StoredValuesAreLimitedAndUnusableOnesResetToOne) {
     double scale;
     const char* afterwards;  // file content after ReadOrReset
   } cases[] = {
-      {"1.5", 1.5, "1.5"},   {"2", 2.0, "2"},     {"0.01", 0.25, "0.01"}, {"1e9", 4.0, "1e9"},
+      {"1.5", 1.5, "1.5"},   {"2", 2.0, "2"},     {"0.01", 0.5, "0.01"}, {"1e9", 4.0, "1e9"},
       {"0", 1.0, "1"},       {"-2", 1.0, "1"},    {"nan", 1.0, "1"},      {"inf", 1.0, "1"},
       {"abc", 1.0, "1"},     {"", 1.0, "1"},
   };
@@ -103,7 +103,7 @@ TEST(ResizeLayoutMath, DragScaleFollowsDiagonalAndStaysPositive) {
     double width, height, scale;
   } cases[] = {
       {820, 970, 410, 485, 2.0},  {410, 485, 410, 485, 1.0}, {615, 727, 410, 485, 1342.0 / 895.0},
-      {0, 0, 410, 485, 0.25},     {-500, -9, 410, 485, 0.25}, {100000, 100000, 410, 485, 4.0},
+      {0, 0, 410, 485, 0.5},      {-500, -9, 410, 485, 0.5}, {100000, 100000, 410, 485, 4.0},
       {10, 10, 0, 0, 1.0},
   };
   for (const auto& row : cases) {

@@ -5,7 +5,8 @@
 #   qtractor_session NAME MODULE [XML]  writes WORK/NAME/NAME.qtr from session.qtr.in, with XML
 #                                    (parameter values, MIDI controllers) in the plug-in's element
 #   qtractor_start SESSION_FILE      starts JACK (once) and Qtractor on the session
-#   qtractor_save                    SIGUSR1: Qtractor saves its session; waits for the file
+#   qtractor_transport play|stop     rolls or stops JACK's transport, which Qtractor follows
+#   qtractor_save SESSION_FILE       SIGUSR1: Qtractor saves its session; waits for the file
 #   qtractor_stop                    SIGTERM: Qtractor closes; waits for it to end
 #   qtractor_finish                  stops Qtractor and JACK (also run on exit)
 #   qtractor_wait_for PATTERN [SECONDS]  waits until a line of the log matches (grep -E)
@@ -40,8 +41,9 @@ qtractor_setup() {
   export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
   export XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/run"
   export QT_QPA_PLATFORM=offscreen CLAP_PATH="$work/clap" JACK_NO_START_SERVER=1
-  # A private server name per test folder, so tests in parallel never share a server.
-  export JACK_DEFAULT_SERVER="qmc-qtractor-$(basename "$work")-$$"
+  # A server name per test, so tests side by side never share a server, and the same name each
+  # run, so a shared registry takes back the slot of one that was killed.
+  export JACK_DEFAULT_SERVER="qmc-qtractor-$(basename "$work")"
   export QMC_SEQ_LOG="$work/seq.log"
   : >"$QMC_SEQ_LOG"
   seq_standin="$standin"
@@ -108,6 +110,10 @@ qtractor_wait_for() {
     ((++tenths > seconds * 10)) && { echo "FAIL: no log line matching: $pattern"; exit 1; }
     sleep 0.1
   done
+}
+
+qtractor_transport() {
+  printf '%s\nquit\n' "$1" | timeout 10 jack_transport >/dev/null
 }
 
 qtractor_save() {

@@ -5,7 +5,7 @@
 #   usage: run.sh TEST MODULE STANDIN WORK_FOLDER
 #   TEST: scan        Qtractor's plug-in scanner lists the module
 #         midi_out    the module on a MIDI track, its MIDI sent on by an aux send, reaches the
-#                     Master MIDI bus
+#                     Master MIDI bus, stopped and rolling (then at the play head's ticks)
 #         reopen      the session saved by Qtractor and opened again does the same
 #         input       events fed into the Master bus come back out through the track's monitor
 #         parameters  a parameter moved by a MIDI controller that the session maps to it reaches
@@ -56,6 +56,12 @@ midi_out)
   session=$(qtractor_session midi_out "$plugin")
   qtractor_start "$session"
   expect_counting_ccs
+  # Rolling, Qtractor starts its queue and schedules the CCs at the play head's ticks.
+  qtractor_transport play
+  qtractor_wait_for '^# queue start tick=0$' 10
+  qtractor_wait_for '^seq=[0-9]+ ms=[0-9]+ tick=[1-9][0-9]* port=Master cc ch=16 num=20 ' 10
+  qtractor_transport stop
+  qtractor_wait_for '^# queue stop ' 10
   qtractor_stop
   grep -q '^# close client=' "$QMC_SEQ_LOG" || { echo "FAIL: Qtractor did not close the sequencer"; exit 1; }
   ;;

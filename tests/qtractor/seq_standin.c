@@ -5,15 +5,21 @@
  * client's ports as if a device had sent them (a regular file: it is read as it grows).
  *
  * Log lines (one per line, fields separated by one space, names without spaces):
- *   # open client=128 name=Qtractor          the client opened the sequencer
- *   # port id=0 name=Master caps=0x63        the client made a port
- *   # queue start|stop|continue tick=N        the client drove its queue
+ *   # open client=128                        the client opened the sequencer
+ *   # client id=128 name=Qtractor            ... and named itself
+ *   # port client=128 id=0 name=Master caps=0x63   it made a port (deleted: # port-deleted)
+ *   # queue start|stop|continue|setpos tick=N     it drove its queue
+ *   # close client=128                       it closed the sequencer
  *   seq=N ms=M tick=T port=NAME TYPE ch=C ... an event the client sent
  * seq counts events from 1; ms is the time since the library was loaded; tick is the queue tick
  * the event was scheduled for (the queue's current tick for direct events); ch is 1-16.
  * TYPE and its fields: cc num= val=; pgm val=; noteon note= vel=; noteoff note= vel=;
  * pitchbend val= (-8192..8191); chanpress val=; keypress note= val=; sysex bytes=HEX;
- * other code= (the event type's number). Queue starts and stops are not events.
+ * other code= (the event type's number); sysex and other have no ch=. Queue control is not an
+ * event.
+ *
+ * Threads: every entry point may be called from any of the client's threads [any thread]; a
+ * client's ports, queue and input ring are under its lock, the log under its own.
  *
  * Input lines: PORT TYPE CH A [B], e.g. "Master cc 1 7 64", "Master noteon 1 60 100",
  * "Master pgm 1 5". PORT is the name of one of the client's ports; CH is 1-16. Each client
@@ -101,9 +107,11 @@ static double now_seconds(void)
 
 __attribute__((constructor)) static void standin_loaded(void) { load_seconds = now_seconds(); }
 
+enum { LINE_SIZE = 512 };
+
 /* Writes one log line, numbered when it is an event; the file opens on first use and every line
  * is flushed, so a reader sees it even if the client is killed. */
-static void write_line(int numbered, const char *format, va_list args)
+static void write_line(int numbered, const char *text)
 {
     pthread_mutex_lock(&log_lock);
     if (!log_file) {
@@ -112,29 +120,23 @@ static void write_line(int numbered, const char *format, va_list args)
     }
     if (log_file) {
         if (numbered) fprintf(log_file, "seq=%lu ", ++log_sequence);
-        vfprintf(log_file, format, args);
+        fputs(text, log_file);
         fputc('\n', log_file);
         fflush(log_file);
     }
     pthread_mutex_unlock(&log_lock);
 }
 
+/* A "#" line: what the client did, or what the stand-in made of its input. */
 static void log_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
 static void log_line(const char *format, ...)
 {
+    char text[LINE_SIZE];
     va_list args;
     va_start(args, format);
-    write_line(0, format, args);
+    vsnprintf(text, sizeof text, format, args);
     va_end(args);
-}
-
-static void log_numbered(const char *format, ...) __attribute__((format(printf, 1, 2)));
-static void log_numbered(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    write_line(1, format, args);
-    va_end(args);
+    write_line(0, text);
 }
 
 /* Port names go into space-separated lines: spaces become underscores. */
@@ -595,7 +597,7 @@ static void log_event(snd_seq_t *seq, const snd_seq_event_t *ev, int direct)
     case SND_SEQ_EVENT_SYSEX: {
         int used = snprintf(fields, sizeof fields, "sysex bytes=");
         const unsigned char *bytes = ev->data.ext.ptr;
-        for (unsigned int i = 0; i < ev->data.ext.len && used < (int)sizeof fields - 3; ++i)
+        for (unsigned int i = 0; bytes && i < ev->data.ext.len && used < (int)sizeof fields - 3; ++i)
             used += snprintf(fields + used, sizeof fields - used, "%02x", bytes[i]);
         break;
     }
@@ -609,7 +611,10 @@ static void log_event(snd_seq_t *seq, const snd_seq_event_t *ev, int direct)
     char name[NAME_SIZE];
     copy_name(name, port_name(seq, ev->source.port));
     pthread_mutex_unlock(&seq->lock);
-    log_numbered("ms=%.0f tick=%u port=%s %s", (now_seconds() - load_seconds) * 1000.0, tick, name, fields);
+    char text[LINE_SIZE];
+    snprintf(text, sizeof text, "ms=%.0f tick=%u port=%s %s", (now_seconds() - load_seconds) * 1000.0, tick,
+             name, fields);
+    write_line(1, text);
 }
 
 EXPORT int snd_seq_event_output(snd_seq_t *seq, snd_seq_event_t *ev)

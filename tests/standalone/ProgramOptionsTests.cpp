@@ -23,6 +23,11 @@ TEST(ProgramOptions, TakesEachOptionWithItsValue) {
   EXPECT_FALSE(options.outGiven);
   ASSERT_TRUE(ParseProgramOptions({}, &options, &error));
   EXPECT_FALSE(options.inGiven);
+  EXPECT_FALSE(options.help);
+  for (const char* help : {"--help", "-h"}) {
+    ASSERT_TRUE(ParseProgramOptions({help}, &options, &error));
+    EXPECT_TRUE(options.help);
+  }
 }
 
 TEST(ProgramOptions, RefusesWrongWordsWithAReason) {

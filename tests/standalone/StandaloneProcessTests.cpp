@@ -29,8 +29,8 @@ namespace {
 // A start under Wine, with room for a busy machine; 32-bit Wine in the user-mode emulator
 // takes about a minute to start a program.
 const DWORD kDeadlineMs = InEmulatedWine() ? 600000 : 60000;
-const char kProductName[] = "QuenMarzelController";
-const char kNoPortTitle[] = "QuenMarzelController - no MIDI output port (Main Menu > MIDI Output)";
+const char kProductName[] = "QUEN Marzel Controller";  // the title ends with it
+const char kNoPortTitle[] = "No MIDI output port - QUEN Marzel Controller";
 
 std::wstring ProgramPath() {
   wchar_t self[MAX_PATH] = {};
@@ -152,7 +152,7 @@ BOOL CALLBACK TakeProgramWindow(HWND window, LPARAM context) {
   auto* search = reinterpret_cast<WindowSearch*>(context);
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
-  if (owner != search->processId || !IsWindowVisible(window) || WindowTitle(window).rfind(kProductName, 0) != 0)
+  if (owner != search->processId || !IsWindowVisible(window) || WindowTitle(window).find(kProductName) == std::string::npos)
     return TRUE;
   search->found = window;
   return FALSE;

@@ -36,7 +36,7 @@ namespace {
 constexpr int kDriveParam = 6;
 constexpr int kDeadlineMs = 10000;
 const char kUnit[] = "QM Unit";
-const char kNoPortTitle[] = "QuenMarzelController - no MIDI output port (Main Menu > MIDI Output)";
+const char kNoPortTitle[] = "No MIDI output port - QUEN Marzel Controller";
 
 // The unit's MIDI output as the program sees it: one input port, which plays what the test
 // gives it from a thread of its own, as the system's input thread would.
@@ -224,7 +224,7 @@ TEST_F(StandaloneProgramOnWindows, FollowingTheUnitMovesTheSliderAndSendsNothing
   EXPECT_EQ(program_->Host().Input().Chosen(), kUnit);
   SendToTheUnitOutput();
   Plugin().MidiOutput().SetFollowUnit(true);
-  const std::string title = std::string("QuenMarzelController - MIDI out: ") + kUnit;
+  const std::string title = std::string("MIDI out: ") + kUnit + " - QUEN Marzel Controller";
   EXPECT_TRUE(TurnUntil([&] { return WindowTitle(TopWindow()) == title; })) << WindowTitle(TopWindow());
   ASSERT_TRUE(TurnBlocks(5));
 

@@ -65,6 +65,16 @@ TEST_F(HostProgramTest, DemoPrintsTheUnitsBytesInOrder) {
     at = found;
   }
   EXPECT_EQ(out.find("0x7f"), std::string::npos);  // no addresses in the output
+  // For a reader: why messages come again is said once each, and the last line sums it up.
+  for (const char* note : {"  (between process commands the plug-in is suspended", "  (closing: the plug-in hands over"}) {
+    const std::size_t found = out.find(note);
+    EXPECT_NE(found, std::string::npos) << note << "\n" << out;
+    EXPECT_EQ(out.find(note, found + 1), std::string::npos) << "said once: " << note;
+  }
+  EXPECT_NE(out.find("\nclosed\nsummary: the plug-in handed the host 66 MIDI messages: 7 inside process calls, 35 "
+                     "outside one and 24 again as it closed\n"),
+            std::string::npos)
+      << out;
 }
 
 // A project opening (a chunk restored before the first process call) and a change made while

@@ -84,11 +84,22 @@ TEST_F(QmctlSendTest, PortsListsTheOutputPorts) {
   const QmctlResult listed = RunQmctl({"ports"});
   EXPECT_EQ(listed.code, Qmctl::kExitOk);
   EXPECT_EQ(listed.out, "QM Unit\nSecond \\x1B[1m port\n");
-  QmcLayerResetMidiPorts();
-  const QmctlResult none = RunQmctl({"ports"});
-  EXPECT_EQ(none.code, Qmctl::kExitOk);
-  EXPECT_EQ(none.out, "");
-  EXPECT_EQ(none.err, "qmctl: no MIDI output ports found\n");
+  // An empty list says why, as the plug-in's menu does.
+  const struct {
+    int standIn;
+    const char* err;
+  } cases[] = {
+      {QMC_SEQUENCER_EMPTY, "qmctl: No MIDI output ports found\n"},
+      {QMC_SEQUENCER_ABSENT, "qmctl: No MIDI ports: the ALSA sequencer is not available\n"},
+  };
+  for (const auto& c : cases) {
+    QmcLayerResetMidiPorts();
+    QmcLayerStandInForSequencer(c.standIn);
+    const QmctlResult none = RunQmctl({"ports"});
+    EXPECT_EQ(none.code, Qmctl::kExitOk);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, c.err);
+  }
 }
 
 TEST_F(QmctlSendTest, AMissingOrFailingPortGivesOneLineAndExitCodeTwo) {
@@ -121,10 +132,20 @@ TEST_F(QmctlSendTest, AMissingOrFailingPortGivesOneLineAndExitCodeTwo) {
   EXPECT_EQ(busy.code, Qmctl::kExitBadInput);
   EXPECT_EQ(busy.err, "qmctl: MIDI output port 'QM Unit' cannot be opened (it may be in use by another program)\n");
 
-  QmcLayerResetMidiPorts();
-  const QmctlResult none = RunQmctl({"send", state_, "--port", "QM Unit"});
-  EXPECT_EQ(none.code, Qmctl::kExitBadInput);
-  EXPECT_EQ(none.err, "qmctl: no MIDI output port 'QM Unit' (there are no MIDI output ports)\n");
+  const struct {
+    int standIn;
+    const char* err;
+  } empty[] = {
+      {QMC_SEQUENCER_EMPTY, "qmctl: no MIDI output port 'QM Unit' (there are no MIDI output ports)\n"},
+      {QMC_SEQUENCER_ABSENT, "qmctl: no MIDI output port 'QM Unit' (the ALSA sequencer is not available)\n"},
+  };
+  for (const auto& c : empty) {
+    QmcLayerResetMidiPorts();
+    QmcLayerStandInForSequencer(c.standIn);
+    const QmctlResult none = RunQmctl({"send", state_, "--port", "QM Unit"});
+    EXPECT_EQ(none.code, Qmctl::kExitBadInput);
+    EXPECT_EQ(none.err, c.err);
+  }
 }
 
 // A port that goes away in the middle of a send (unplugged) stops it with a count of what left.

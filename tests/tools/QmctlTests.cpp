@@ -20,6 +20,7 @@
 #include "controller/ProductIdentity.h"
 #include "controller/QuenMarzelController.h"
 #include "support/FakeHost.h"
+#include "support/HostBankFile.h"
 #include "tools/QmctlRun.h"
 #include "tools/qmctl/DeviceState.h"
 #include "tools/qmctl/MidiFileWriter.h"
@@ -124,9 +125,9 @@ class QmctlTest : public ::testing::Test {
     host.Open();
     for (const auto& setting : kSettings) host.Controller()->GetParam(setting[0])->SetValue(setting[1]);
   }
-  Bytes PluginChunk() {
+  Bytes PluginChunk(int isPreset = 1) {
     void* data = nullptr;
-    const VstIntPtr length = host.Dispatch(effGetChunk, 1, 0, &data);
+    const VstIntPtr length = host.Dispatch(effGetChunk, isPreset, 0, &data);
     return Bytes(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + length);
   }
 
@@ -144,13 +145,16 @@ TEST_F(QmctlTest, ShowsEveryFormTheSettingsTheyHoldAsThePluginDisplaysThem) {
   ASSERT_TRUE(host.Controller()->SaveStateToFile(stateFile.c_str()));
   const Bytes chunk = PluginChunk();
   const Bytes presetFile = ChunkPresetFile(chunk, static_cast<std::uint32_t>(chunk.size()));
+  const Bytes bankFile = HostBankFile(PluginChunk(0));
 
   struct Case {
     std::string path;
     std::string kind;
   } cases[] = {{stateFile, "# controller-state file, 58 values; 288 bytes read once"},
                {Write("chunk.bin", chunk), "# state chunk, 33 values"},
-               {Write("host.fxp", presetFile), "# preset file with a state chunk, 33 values"}};
+               {Write("host.fxp", presetFile), "# preset file with a state chunk, 33 values"},
+               {Write("host.fxb", bankFile), "# bank file with a state chunk, 33 values and 7 view-state values; 500 bytes"},
+               {Write("host-v1.fxb", HostBankFile(PluginChunk(0), 0x49706566, 1)), "# bank file with a state chunk"}};
   for (const Case& c : cases) {
     const QmctlResult shown = RunQmctl({"show", c.path});
     EXPECT_EQ(shown.code, Qmctl::kExitOk) << c.kind << shown.err;
@@ -351,6 +355,8 @@ TEST_F(QmctlTest, DamagedAndForeignFilesGetOneLineAndExitCodeTwo) {
   Bytes badVersion = StateChunk(plain);
   badVersion[4] = 2;
   const Bytes wrongChunkSize = ChunkPresetFile(StateChunk(plain), 400);
+  Bytes bankWrongSize = HostBankFile(StateChunk(plain));
+  bankWrongSize[159] += 1;  // the chunk's byte count, one more than follows
   Bytes otherPlugin = ProgramHeader("FxCk", 33, 0x41424344);
   otherPlugin.resize(sound.size());
 
@@ -367,6 +373,11 @@ TEST_F(QmctlTest, DamagedAndForeignFilesGetOneLineAndExitCodeTwo) {
       {"other plug-in", otherPlugin, "belongs to another plug-in (ID ABCD)"},
       {"format version", ProgramHeader("FxCk", 33, 0x49706566, 2), "format version 2"},
       {"bank file", ProgramHeader("FxBk", 33), "a kind this plug-in does not read (FxBk)"},
+      {"bank version", HostBankFile(StateChunk(plain), 0x49706566, 3), "is a bank file of format version 3"},
+      {"bank of another", HostBankFile(StateChunk(plain), 0x41424344), "belongs to another plug-in (ID ABCD)"},
+      {"bank chunk size", bankWrongSize, "is cut short: 500 bytes where its header calls for 501"},
+      {"bank empty chunk", HostBankFile(headerOnly), "holds an empty bank chunk"},
+      {"bank damaged chunk", HostBankFile(chunkWith(6, 200)), "holds a chunk that is damaged: the value of 'Drive' is 200"},
       {"value count", ProgramHeader("FxCk", 40), "is cut short: 56 bytes where its header calls for 216"},
       {"NaN value", withValue(6, std::nanf("")), "the value of 'Drive' is NaN, outside 0..1"},
       {"value above 1", withValue(1, 1.5f), "the value of record 1 is 1.5, outside 0..1"},
@@ -404,7 +415,7 @@ TEST_F(QmctlTest, EveryTruncationOfEveryFormIsRefused) {
   ASSERT_TRUE(host.Controller()->SaveStateToFile(stateFile.c_str()));
   const Bytes chunk = PluginChunk();
   const Bytes presetFile = ChunkPresetFile(chunk, static_cast<std::uint32_t>(chunk.size()));
-  for (const Bytes& whole : {Read(stateFile), chunk, presetFile}) {
+  for (const Bytes& whole : {Read(stateFile), chunk, presetFile, HostBankFile(PluginChunk(0))}) {
     for (std::size_t length = 0; length < whole.size(); ++length) {
       const QmctlResult result = RunQmctl({"show", Write("cut.bin", Bytes(whole.begin(), whole.begin() + length))});
       EXPECT_EQ(result.code, Qmctl::kExitBadInput) << length << " of " << whole.size();

@@ -53,28 +53,77 @@ void ReadOptions(DBusMessageIter* options, FakePortal::Call* call, std::string* 
   }
 }
 
-void SendResponse(DBusConnection* bus, const std::string& path, const std::string& uri) {
+// One dictionary entry "uris" of the given value signature, holding uri.
+void AppendUris(DBusMessageIter* results, FakePortal::Shape shape, const std::string& uri) {
+  using Shape = FakePortal::Shape;
+  DBusMessageIter entry, variant, uris;
+  const char* key = "uris";
+  const char* text = uri.c_str();
+  dbus_message_iter_open_container(results, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+  dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+  if (shape == Shape::kUrisAsText) {
+    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &text);
+  } else if (shape == Shape::kUrisAsNumber) {
+    dbus_uint32_t number = 7;
+    dbus_message_iter_append_basic(&entry, DBUS_TYPE_UINT32, &number);
+  } else if (shape == Shape::kUrisVariantText) {
+    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "s", &variant);
+    dbus_message_iter_append_basic(&variant, DBUS_TYPE_STRING, &text);
+    dbus_message_iter_close_container(&entry, &variant);
+  } else {
+    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "as", &variant);
+    dbus_message_iter_open_container(&variant, DBUS_TYPE_ARRAY, "s", &uris);
+    if (shape != Shape::kNoFiles) dbus_message_iter_append_basic(&uris, DBUS_TYPE_STRING, &text);
+    dbus_message_iter_close_container(&variant, &uris);
+    dbus_message_iter_close_container(&entry, &variant);
+  }
+  dbus_message_iter_close_container(results, &entry);
+}
+
+void SendResponse(DBusConnection* bus, const std::string& path, const std::string& uri,
+                  FakePortal::Shape shape = FakePortal::Shape::kDocumented) {
+  using Shape = FakePortal::Shape;
   DBusMessage* signal = dbus_message_new_signal(path.c_str(), "org.freedesktop.portal.Request", "Response");
-  DBusMessageIter arguments, results, entry, variant, uris;
+  DBusMessageIter arguments, results;
   dbus_uint32_t code = uri.empty() ? 1 : 0;
   dbus_message_iter_init_append(signal, &arguments);
   dbus_message_iter_append_basic(&arguments, DBUS_TYPE_UINT32, &code);
-  dbus_message_iter_open_container(&arguments, DBUS_TYPE_ARRAY, "{sv}", &results);
-  if (!uri.empty()) {
-    const char* key = "uris";
-    const char* text = uri.c_str();
-    dbus_message_iter_open_container(&results, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
-    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
-    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "as", &variant);
-    dbus_message_iter_open_container(&variant, DBUS_TYPE_ARRAY, "s", &uris);
-    dbus_message_iter_append_basic(&uris, DBUS_TYPE_STRING, &text);
-    dbus_message_iter_close_container(&variant, &uris);
-    dbus_message_iter_close_container(&entry, &variant);
-    dbus_message_iter_close_container(&results, &entry);
+  if (shape != Shape::kCodeOnly) {
+    const char* entrySignature = shape == Shape::kUrisAsText ? "{ss}" : shape == Shape::kUrisAsNumber ? "{su}" : "{sv}";
+    dbus_message_iter_open_container(&arguments, DBUS_TYPE_ARRAY, entrySignature, &results);
+    if (!uri.empty()) AppendUris(&results, shape, uri);
+    dbus_message_iter_close_container(&arguments, &results);
   }
-  dbus_message_iter_close_container(&arguments, &results);
   dbus_connection_send(bus, signal, nullptr);
+  dbus_connection_flush(bus);
   dbus_message_unref(signal);
+}
+
+DBusConnection* Connect(const std::string& address) {
+  DBusError error;
+  dbus_error_init(&error);
+  DBusConnection* bus = dbus_connection_open_private(address.c_str(), &error);
+  if (bus != nullptr && !dbus_bus_register(bus, &error)) {
+    dbus_connection_close(bus);
+    dbus_connection_unref(bus);
+    bus = nullptr;
+  }
+  dbus_error_free(&error);
+  return bus;
+}
+
+// Waits (at most 5 s) until the portal's connection has seen the forged Response go by on the
+// bus, so the client is sure to get it before the portal's own.
+void AwaitForgery(DBusConnection* portal, const std::string& path) {
+  for (int turn = 0; turn < 250; ++turn) {
+    dbus_connection_read_write(portal, 20);
+    while (DBusMessage* message = dbus_connection_pop_message(portal)) {
+      const bool seen = dbus_message_is_signal(message, "org.freedesktop.portal.Request", "Response") &&
+                        dbus_message_get_path(message) && path == dbus_message_get_path(message);
+      dbus_message_unref(message);
+      if (seen) return;
+    }
+  }
 }
 
 }  // namespace
@@ -120,15 +169,20 @@ bool FakePortal::Start(const std::string& folder, bool withPortal) {
   // The name is owned before Start returns, so the first dialog finds the portal.
   DBusError error;
   dbus_error_init(&error);
-  DBusConnection* bus = dbus_connection_open_private(address_.c_str(), &error);
-  if (bus == nullptr || !dbus_bus_register(bus, &error) ||
+  DBusConnection* bus = Connect(address_);
+  DBusConnection* forger = Connect(address_);  // another client on the same bus
+  if (bus == nullptr || forger == nullptr ||
       dbus_bus_request_name(bus, "org.freedesktop.portal.Desktop", DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) !=
           DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
     dbus_error_free(&error);
-    if (bus != nullptr) dbus_connection_close(bus), dbus_connection_unref(bus);
+    for (DBusConnection* connection : {bus, forger})
+      if (connection != nullptr) dbus_connection_close(connection), dbus_connection_unref(connection);
     return false;
   }
-  thread_ = std::thread([this, bus] {
+  // The portal sees every Response on the bus, the forged ones among them.
+  dbus_bus_add_match(bus, "type='signal',interface='org.freedesktop.portal.Request',member='Response',eavesdrop='true'",
+                     nullptr);
+  thread_ = std::thread([this, bus, forger] {
     while (!stop_) {
       dbus_connection_read_write(bus, 20);
       while (DBusMessage* message = dbus_connection_pop_message(bus)) {
@@ -154,19 +208,23 @@ bool FakePortal::Start(const std::string& folder, bool withPortal) {
           dbus_message_append_args(reply, DBUS_TYPE_OBJECT_PATH, &pathText, DBUS_TYPE_INVALID);
           dbus_connection_send(bus, reply, nullptr);
           dbus_message_unref(reply);
-          std::string uri;
+          dbus_connection_flush(bus);
+          Scripted answer;
           {
             std::lock_guard<std::mutex> lock(mutex_);
             calls_.push_back(call);
-            if (!answers_.empty()) uri = answers_.front(), answers_.pop_front();
+            if (!answers_.empty()) answer = answers_.front(), answers_.pop_front();
           }
-          SendResponse(bus, path, uri);
+          if (answer.forged) {
+            SendResponse(forger, path, answer.forgedUri);
+            AwaitForgery(bus, path);
+          }
+          SendResponse(bus, path, answer.uri, answer.shape);
         }
         dbus_message_unref(message);
       }
     }
-    dbus_connection_close(bus);
-    dbus_connection_unref(bus);
+    for (DBusConnection* connection : {bus, forger}) dbus_connection_close(connection), dbus_connection_unref(connection);
   });
   return true;
 }
@@ -181,9 +239,14 @@ FakePortal::~FakePortal() {
   }
 }
 
-void FakePortal::Answer(const std::string& uri) {
+void FakePortal::Answer(const std::string& uri, Shape shape) {
   std::lock_guard<std::mutex> lock(mutex_);
-  answers_.push_back(uri);
+  answers_.push_back({uri, shape, false, std::string()});
+}
+
+void FakePortal::AnswerAfterForgery(const std::string& forgedUri, const std::string& uri) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  answers_.push_back({uri, Shape::kDocumented, true, forgedUri});
 }
 
 std::vector<FakePortal::Call> FakePortal::Calls() {

@@ -13,10 +13,14 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -427,7 +431,8 @@ TEST_F(X11Editor, AboutShowsAMessageBoxThatAClickCloses) {
   Settle();
   int boxesBefore = QmcLayerMessageBoxCount();
   ASSERT_NE(OpenMainMenu(), 0u) << "no menu window";
-  Key(XK_Up);  // the last item, "Follow the Unit"
+  Key(XK_Up);  // the last item, "Transmit on Project/Preset Load"
+  Key(XK_Up);  // "Follow the Unit"
   Key(XK_Up);  // the "MIDI Output" submenu
   Key(XK_Up);  // past the separator to About
   Key(XK_Return);
@@ -453,6 +458,7 @@ TEST_F(X11Editor, TheMidiOutputSubmenuOpensAndChoosesAPort) {
   ASSERT_NE(menu, 0u) << "no menu window";
   XWindowAttributes before;
   XGetWindowAttributes(display_, menu, &before);
+  Key(XK_Up);     // "Transmit on Project/Preset Load"
   Key(XK_Up);     // "Follow the Unit"
   Key(XK_Up);     // "MIDI Output"
   Key(XK_Right);  // opens it, on its first item: "Through the host"
@@ -548,6 +554,65 @@ TEST_F(X11Editor, ThePortalChoosesTheFileWhenThereIsOne) {
   EXPECT_EQ(NewestForeignTopLevel(false), 0u) << "a dialog of our own opened beside the portal";
 }
 
+// Only the portal may answer, and only as it documents: a Response another client on the bus
+// sends on the request's path is not taken, and a Response of any other shape (a{ss}, a{su},
+// "uris" one text or none, no results) is a cancel that says why, with nothing loaded and the
+// host still running.
+TEST_F(X11Editor, ThePortalsAnswerIsTakenOnlyFromThePortalAndOnlyWhenWellFormed) {
+  FakePortal portal;
+  ASSERT_TRUE(portal.Start(settings_)) << "the private bus or the fake portal did not start";
+  setenv("PATH", settings_.c_str(), 1);
+  setenv("DBUS_SESSION_BUS_ADDRESS", portal.Address().c_str(), 1);
+  ASSERT_TRUE(first_.OpenEditor());
+  Settle();
+  auto saveAs = [&](float drive, const std::string& name) {
+    SetDrive(drive);
+    const std::size_t calls = portal.Calls().size();
+    portal.Answer("file://" + settings_ + "/" + name);
+    ChooseStateCommand(true);
+    EXPECT_TRUE(WaitFor([&] { return Exists(settings_ + "/" + name); }, first_)) << name;
+    EXPECT_TRUE(WaitFor([&] { return portal.Calls().size() == calls + 1; }, first_));
+    return Drive();
+  };
+  const std::string forged = saveAs(0.25f, "forged.fxp");
+  const std::string genuine = saveAs(1.0f, "genuine.fxp");
+  ASSERT_NE(forged, genuine);
+
+  SetDrive(0.0f);
+  portal.AnswerAfterForgery("file://" + settings_ + "/forged.fxp", "file://" + settings_ + "/genuine.fxp");
+  ChooseStateCommand(false);
+  EXPECT_TRUE(WaitFor([&] { return Drive() == genuine; }, first_)) << "loaded " << Drive();
+  EXPECT_NE(Drive(), forged) << "the forged Response was taken";
+
+  using Shape = FakePortal::Shape;
+  const struct {
+    Shape shape;
+    const char* says;
+  } malformed[] = {
+      {Shape::kUrisAsText, "its arguments are of type ua{ss}, not ua{sv}"},
+      {Shape::kUrisAsNumber, "its arguments are of type ua{su}, not ua{sv}"},
+      {Shape::kUrisVariantText, "its list of files is of type s, not as"},
+      {Shape::kNoFiles, "its list of files is empty"},
+      {Shape::kCodeOnly, "its arguments are of type u, not ua{sv}"},
+  };
+  for (const auto& bad : malformed) {
+    SCOPED_TRACE(bad.says);
+    SetDrive(0.0f);
+    const std::string before = Drive();
+    const int boxes = QmcLayerMessageBoxCount();
+    portal.Answer("file://" + settings_ + "/genuine.fxp", bad.shape);
+    ChooseStateCommand(false);
+    Window box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = NewestForeignTopLevel(false)) != 0; }, first_)) << "no message box";
+    ClickOkOf(box);
+    ASSERT_TRUE(WaitFor([&] { return QmcLayerMessageBoxCount() == boxes + 1; }, first_));
+    EXPECT_STREQ(QmcLayerLastMessageBox().caption, "File dialog");
+    EXPECT_NE(std::strstr(QmcLayerLastMessageBox().text, bad.says), nullptr) << QmcLayerLastMessageBox().text;
+    EXPECT_TRUE(WaitFor([&] { return NewestForeignTopLevel(false) == 0; }, first_));
+    EXPECT_EQ(Drive(), before) << "a malformed answer loaded a file";
+  }
+}
+
 // Without a portal (no session bus, or one without the portal on it), zenity and then kdialog
 // are asked, each with an argument vector (no shell), starting in the dialog's folder with the
 // state file pattern.
@@ -589,6 +654,80 @@ TEST_F(X11Editor, ZenityOrKdialogChoosesTheFileWithoutAPortal) {
     first_.CloseEditor();
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
+}
+
+// The helper dialog is bounded: one that hangs is ended (with what it started) after its time
+// limit and counts as a cancel, one that floods its output is ended at the output bound, and
+// it gets only /dev/null, its answer pipe and the error output, not the host's other
+// descriptors (here one left open without close-on-exec).
+TEST_F(X11Editor, TheHelperDialogIsBoundedInTimeAndOutputAndGetsOnlyItsDescriptors) {
+  setenv("PATH", path_.c_str(), 1);
+  const std::string bin = settings_ + "/bin-bounded";
+  std::filesystem::create_directories(bin);
+  const std::string helper = bin + "/zenity";
+  auto writeHelper = [&](const std::string& body, const char* start = "#!/bin/sh\nPATH=/usr/bin:/bin\n") {
+    std::ofstream(helper) << start << body;
+    std::filesystem::permissions(helper, std::filesystem::perms::owner_all);
+  };
+  const std::string leaked = settings_ + "/leaked-descriptor";
+  const int leakedFd = ::open(leaked.c_str(), O_CREAT | O_WRONLY, 0600);  // no O_CLOEXEC, as a careless host's
+  ASSERT_GE(leakedFd, 3);
+  setenv("PATH", bin.c_str(), 1);
+  ASSERT_TRUE(first_.OpenEditor());
+  Settle();
+
+  // The descriptors the helper has, each with what it leads to (the listing's own, a folder
+  // under /proc, left out).
+  writeHelper("import os\n"
+              "names = sorted(os.listdir('/proc/self/fd'), key=int)\n"
+              "seen = []\n"
+              "for name in names:\n"
+              "    try:\n"
+              "        target = os.readlink('/proc/self/fd/' + name)\n"
+              "    except OSError:\n"
+              "        continue\n"
+              "    if not target.startswith('/proc/'):\n"
+              "        seen.append(name + '=' + target)\n"
+              "open(os.path.dirname(__file__) + '/descriptors', 'w').write(' '.join(seen) + '\\n')\n"
+              "print('" + settings_ + "/described')\n",
+              "#!/usr/bin/python3\n");
+  ChooseStateCommand(true);
+  ASSERT_TRUE(WaitFor([&] { return Exists(settings_ + "/described.fxp"); }, first_)) << "nothing saved";
+  std::ifstream listed(bin + "/descriptors");
+  const std::string descriptors((std::istreambuf_iterator<char>(listed)), std::istreambuf_iterator<char>());
+  std::istringstream words(descriptors);
+  std::vector<std::string> numbers;
+  for (std::string word; words >> word;) numbers.push_back(word.substr(0, word.find('=')));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"0", "1", "2"})) << descriptors;
+  EXPECT_NE(descriptors.find("0=/dev/null"), std::string::npos) << descriptors;
+  EXPECT_NE(descriptors.find("1=pipe:"), std::string::npos) << descriptors;
+  EXPECT_EQ(descriptors.find(leaked), std::string::npos) << descriptors;
+
+  // Hangs, with a child of its own: both are ended once the limit has passed; nothing saved.
+  QmcLayerSetHelperTimeLimit(300);
+  writeHelper("echo $$ > \"${0%/*}/helper.pid\"\nsleep 1000 &\necho $! > \"${0%/*}/sleeper.pid\"\nwait\n"
+              "echo '" + settings_ + "/hung'\n");
+  auto pidIn = [&](const std::string& name) {
+    pid_t pid = 0;
+    std::ifstream(bin + "/" + name) >> pid;
+    return pid;
+  };
+  auto gone = [](pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; };
+  const int dialogs = QmcLayerFileDialogCount();
+  ChooseStateCommand(true);
+  ASSERT_TRUE(WaitFor([&] { return QmcLayerFileDialogCount() == dialogs + 1; }, first_)) << "the dialog never ended";
+  EXPECT_TRUE(WaitFor([&] { return gone(pidIn("helper.pid")) && gone(pidIn("sleeper.pid")); }, first_))
+      << "the helper or its child is still running";
+  EXPECT_FALSE(Exists(settings_ + "/hung.fxp"));
+
+  // Floods its output with one path after another: ended at the bound, nothing saved.
+  QmcLayerSetHelperTimeLimit(0);
+  writeHelper("echo $$ > \"${0%/*}/helper.pid\"\nexec yes '" + settings_ + "/flooded'\n");
+  ChooseStateCommand(true);
+  ASSERT_TRUE(WaitFor([&] { return QmcLayerFileDialogCount() == dialogs + 2; }, first_)) << "the dialog never ended";
+  EXPECT_TRUE(WaitFor([&] { return gone(pidIn("helper.pid")); }, first_)) << "the flooding helper is still running";
+  EXPECT_FALSE(Exists(settings_ + "/flooded.fxp"));
+  ::close(leakedFd);
 }
 
 TEST_F(X11Editor, TypingIntoTheValueBoxSetsTheParameter) {

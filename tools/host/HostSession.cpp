@@ -80,9 +80,13 @@ void HostSession::Suspend() {
 }
 
 void HostSession::Close() {
+  closing_ = true;
   effect_->dispatcher(effect_, effClose, 0, 0, nullptr, 0.0f);
   effect_ = nullptr;
   std::fprintf(out_, "closed\n");
+  std::fprintf(out_, "summary: the plug-in handed the host %d MIDI messages: %d inside process calls, %d outside one",
+               midiInside_ + midiOutside_ + midiAtClose_, midiInside_, midiOutside_);
+  std::fprintf(out_, " and %d again as it closed\n", midiAtClose_);
 }
 
 VstIntPtr HostSession::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
@@ -150,6 +154,21 @@ VstIntPtr HostSession::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, 
   }
 }
 
+void HostSession::NoteWhyMessagesRepeat() {
+  // Said once each, before the first message it explains.
+  if (closing_ && !closeNoted_) {
+    closeNoted_ = true;
+    std::fprintf(out_,
+                 "  (closing: the plug-in hands over once more the messages no process call has taken since they "
+                 "were handed over outside one)\n");
+  } else if (!processing_ && !closing_ && !outsideNoted_) {
+    outsideNoted_ = true;
+    std::fprintf(out_,
+                 "  (between process commands the plug-in is suspended and hands its messages over at once, marked; "
+                 "many hosts drop MIDI then, so each comes again inside the next process call)\n");
+  }
+}
+
 void HostSession::PrintEvents(const VstEvents* events) {
   if (!events) return;
   for (VstInt32 i = 0; i < events->numEvents; ++i) {
@@ -157,8 +176,10 @@ void HostSession::PrintEvents(const VstEvents* events) {
     if (!event) continue;
     if (event->type == kVstMidiType) {
       const unsigned char* bytes = reinterpret_cast<const unsigned char*>(reinterpret_cast<const VstMidiEvent*>(event)->midiData);
+      NoteWhyMessagesRepeat();
       std::fprintf(out_, "  MIDI out: delta %d: %02X %02X %02X%s\n", event->deltaFrames, bytes[0], bytes[1], bytes[2],
                    processing_ ? "" : " (outside a process call)");
+      ++(processing_ ? midiInside_ : closing_ ? midiAtClose_ : midiOutside_);
     } else if (event->type == kVstSysExType) {
       const VstMidiSysexEvent* sysex = reinterpret_cast<const VstMidiSysexEvent*>(event);
       std::fprintf(out_, "  SysEx out: delta %d: %d bytes\n", event->deltaFrames, sysex->dumpBytes);

@@ -48,6 +48,9 @@ class HostSession {
  private:
   VstIntPtr Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
   void PrintEvents(const VstEvents* events);
+  // Before the first marked message, and before the first one handed over while closing, one
+  // line that says why it comes (again).
+  void NoteWhyMessagesRepeat();
   void PrintEffectRecord();
 
   HostIdentity identity_;
@@ -56,4 +59,11 @@ class HostSession {
   std::atomic<int> requestedWidth_{0};
   std::atomic<int> requestedHeight_{0};
   bool processing_ = false;  // between Resume and Suspend: MIDI handed over is inside process
+  bool closing_ = false;     // inside effClose
+  bool outsideNoted_ = false;
+  bool closeNoted_ = false;
+  // MIDI messages handed over: inside process calls, outside one, and during effClose.
+  int midiInside_ = 0;
+  int midiOutside_ = 0;
+  int midiAtClose_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "controller/PortReasons.h"
 #include "core/MidiPortSender.h"
 #include "core/SleepUntil.h"
 #include "tools/qmctl/TextMatch.h"
@@ -11,9 +12,9 @@ namespace {
 
 std::string Quoted(const std::string& name) { return "'" + TextMatch::Escaped(name) + "'"; }
 
-std::string MissingPort(const std::vector<std::string>& names, const std::string& requested) {
+std::string MissingPort(const std::vector<std::string>& names, bool serviceAvailable, const std::string& requested) {
   std::string error = "no MIDI output port " + Quoted(requested);
-  if (names.empty()) return error + " (there are no MIDI output ports)";
+  if (names.empty()) return error + " (" + PortReasons::Why(serviceAvailable, "there are no MIDI output ports") + ")";
   const std::string hint = TextMatch::DidYouMean(requested, names);
   if (!hint.empty()) return error + hint;
   error += " (the ports are";
@@ -32,7 +33,7 @@ bool Send(IMidiPortList& ports, const std::string& requested, const std::vector<
   const std::vector<std::string> names = ports.Names();
   const int found = FindPort(names, requested);
   if (found < 0) {
-    *error = MissingPort(names, requested);
+    *error = MissingPort(names, ports.ServiceAvailable(), requested);
     return false;
   }
   const std::string& name = names[static_cast<std::size_t>(found)];

@@ -10,6 +10,7 @@
 
 #include "controller/ProductIdentity.h"
 #include "controller/QuenMarzelController.h"
+#include "controller/PortReasons.h"
 #include "controller/WinMidiOutPorts.h"
 #include "tools/qmctl/CommandLine.h"
 #include "tools/qmctl/DeviceState.h"
@@ -154,7 +155,9 @@ int Ports(const Invocation& call) {
   WinMidiOutPorts ports;
   const std::vector<std::string> names = ports.Names();
   for (const std::string& name : names) call.out << TextMatch::Escaped(name) << "\n";
-  if (names.empty()) call.err << "qmctl: no MIDI output ports found\n";
+  if (names.empty())
+    call.err << "qmctl: " << (ports.ServiceAvailable() ? PortReasons::kNoOutputsLine : PortReasons::kNoServiceLine)
+             << "\n";
   return kExitOk;
 }
 

@@ -33,9 +33,10 @@ bool ReadOnce(const std::string& path, std::vector<std::uint8_t>* bytes, std::st
 
 void ApplyProgramFile(const CheckedProgramFile& file, DeviceState& state, SavedStateSummary* summary) {
   IEffectBase& plugin = state.Plugin();
-  if (file.form == CheckedProgramFile::Form::kChunk) {
+  if (file.HoldsChunk()) {
     plugin.ApplyStateRecord(file.chunk.record);
-    summary->kind = SavedStateKind::kChunkPresetFile;
+    summary->kind = file.form == CheckedProgramFile::Form::kBankChunk ? SavedStateKind::kChunkBankFile
+                                                                       : SavedStateKind::kChunkPresetFile;
     summary->valueCount = static_cast<int>(file.chunk.record.values.size());
     summary->viewStateCount = static_cast<int>(file.chunk.record.viewState.size());
     summary->checked = "header, plug-in ID, chunk size, and in the chunk its counts, size and every value's range";
@@ -58,6 +59,8 @@ const char* SavedStateKindName(SavedStateKind kind) {
       return "controller-state file";
     case SavedStateKind::kChunkPresetFile:
       return "preset file with a state chunk";
+    case SavedStateKind::kChunkBankFile:
+      return "bank file with a state chunk";
     case SavedStateKind::kStateChunk:
       return "state chunk";
   }

@@ -5,6 +5,8 @@
 //   25 from a host);
 // - a preset file with a chunk (FPCh), as hosts save the plug-in's program now that it
 //   announces chunks;
+// - a bank file with a chunk (FBCh), as hosts save the plug-in's bank, read as the program
+//   its chunk holds;
 // - a state chunk (effGetChunk's bytes), with or without the tag older states lack.
 #pragma once
 
@@ -13,7 +15,7 @@
 
 class DeviceState;
 
-enum class SavedStateKind { kControllerStateFile, kChunkPresetFile, kStateChunk };
+enum class SavedStateKind { kControllerStateFile, kChunkPresetFile, kChunkBankFile, kStateChunk };
 
 struct SavedStateSummary {
   SavedStateKind kind = SavedStateKind::kStateChunk;
@@ -28,5 +30,6 @@ struct SavedStateSummary {
 // path, no final full stop), and leaves state unchanged.
 bool ReadSavedState(const std::string& path, DeviceState& state, SavedStateSummary* summary, std::string* error);
 
-// "controller-state file", "preset file with a state chunk", "state chunk".
+// "controller-state file", "preset file with a state chunk", "bank file with a state chunk",
+// "state chunk".
 const char* SavedStateKindName(SavedStateKind kind);
