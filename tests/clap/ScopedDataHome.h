@@ -13,7 +13,9 @@ class ScopedDataHome {
   ScopedDataHome() {
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data) saved_ = data;
-    const std::string base = data ? data : std::filesystem::current_path().string() + "/test-xdg/data";
+    // Run by hand without CTest's folder: the build folder, beside the module.
+    const std::string base =
+        data ? data : std::filesystem::path(QMC_CLAP_MODULE_PATH).parent_path().string() + "/test-xdg/data";
     path_ = base + "/clap-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
