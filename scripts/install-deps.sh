@@ -9,7 +9,8 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
           libx11-dev libxext-dev libxtst-dev libasound2-dev xvfb xauth
           libdbus-1-dev dbus-daemon zip unzip nsis file cmark-gfm
           ardour   # the real DAW of the Ardour tests (its VST2 scanner and Lua session tool)
-          qtractor jackd2)  # the Qtractor tests: the DAW headless on JACK's dummy backend
+          qtractor jackd2   # the Qtractor tests: the DAW headless on JACK's dummy backend
+          dpf-source)       # its copy of the official CLAP headers, which the CLAP layout test reads
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
