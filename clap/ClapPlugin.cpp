@@ -180,10 +180,11 @@ int ClapPlugin::TakeInputEvents(const clap_input_events* in, SeamParamChange* pa
                                 int* midiCount) {
   *midiCount = 0;
   if (!in || !in->size || !in->get) return 0;
+  const std::uint32_t count = in->size(in);
+  if (count == 0) return 0;
   int* slotOfId = block_->slotOfId;
   for (int id = 0; id < ControllerSeam::kParameterCount; ++id) slotOfId[id] = -1;
   int paramCount = 0;
-  const std::uint32_t count = in->size(in);
   for (std::uint32_t i = 0; i < count; ++i) {
     const clap_event_header* header = in->get(in, i);
     if (!header || header->space_id != CLAP_CORE_EVENT_SPACE_ID) continue;
