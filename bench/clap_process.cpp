@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "clap/ClapEntry.h"
@@ -83,56 +84,57 @@ struct Bench {
   }
 };
 
-double NsPerCall(Clock::duration total, long rounds) {
-  return std::chrono::duration<double, std::nano>(total).count() / (kCallsPerRound * static_cast<double>(rounds));
+// Runs first and second in alternating rounds of kCallsPerRound calls each, so both see the
+// same machine load; the mean time of one call of each, in ns.
+template <class First, class Second>
+std::pair<double, double> SideBySide(benchmark::State& state, First first, Second second) {
+  Clock::duration firstTime{}, secondTime{};
+  long rounds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kCallsPerRound; ++i) first();
+    const auto t1 = Clock::now();
+    for (int i = 0; i < kCallsPerRound; ++i) second();
+    const auto t2 = Clock::now();
+    firstTime += t1 - t0;
+    secondTime += t2 - t1;
+    ++rounds;
+  }
+  const auto ns = [&](Clock::duration total) {
+    return std::chrono::duration<double, std::nano>(total).count() / (kCallsPerRound * static_cast<double>(rounds));
+  };
+  return {ns(firstTime), ns(secondTime)};
 }
 
 void BM_ClapProcessWithNoChanges(benchmark::State& state) {
   const auto frames = static_cast<std::uint32_t>(state.range(0));
   Bench bench(frames);
-  Clock::duration processTime{}, memcpyTime{};
-  long rounds = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < kCallsPerRound; ++i) bench.Process(bench.quiet);
-    const auto t1 = Clock::now();
-    for (int i = 0; i < kCallsPerRound; ++i) {
-      for (int c = 0; c < 2; ++c) std::memcpy(bench.outputs[c], bench.inputs[c], sizeof(float) * frames);
-      benchmark::ClobberMemory();
-    }
-    const auto t2 = Clock::now();
-    processTime += t1 - t0;
-    memcpyTime += t2 - t1;
-    ++rounds;
-  }
-  state.counters["process_ns"] = NsPerCall(processTime, rounds);
-  state.counters["memcpy_ns"] = NsPerCall(memcpyTime, rounds);
-  state.counters["ratio_to_memcpy"] = NsPerCall(processTime, rounds) / NsPerCall(memcpyTime, rounds);
+  const auto [process, copy] = SideBySide(
+      state, [&] { bench.Process(bench.quiet); },
+      [&] {
+        for (int c = 0; c < 2; ++c) std::memcpy(bench.outputs[c], bench.inputs[c], sizeof(float) * frames);
+        benchmark::ClobberMemory();
+      });
+  state.counters["process_ns"] = process;
+  state.counters["memcpy_ns"] = copy;
+  state.counters["ratio_to_memcpy"] = process / copy;
 }
 
 // One-frame blocks, so the audio costs next to nothing and the event's way to the queue shows.
 void BM_ClapParameterEventToQueuedCc(benchmark::State& state) {
   Bench bench(1);
-  Clock::duration withEvent{}, without{};
-  long rounds = 0;
   double value = 0.0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < kCallsPerRound; ++i) {
-      bench.changing.in[0].value = value;
-      value = value < 127.0 ? value + 1.0 : 0.0;
-      bench.Process(bench.changing);
-    }
-    const auto t1 = Clock::now();
-    for (int i = 0; i < kCallsPerRound; ++i) bench.Process(bench.quiet);
-    const auto t2 = Clock::now();
-    withEvent += t1 - t0;
-    without += t2 - t1;
-    ++rounds;
-  }
-  state.counters["process_with_event_ns"] = NsPerCall(withEvent, rounds);
-  state.counters["process_without_ns"] = NsPerCall(without, rounds);
-  state.counters["event_ns"] = NsPerCall(withEvent, rounds) - NsPerCall(without, rounds);
+  const auto [withEvent, without] = SideBySide(
+      state,
+      [&] {
+        bench.changing.in[0].value = value;
+        value = value < 127.0 ? value + 1.0 : 0.0;
+        bench.Process(bench.changing);
+      },
+      [&] { bench.Process(bench.quiet); });
+  state.counters["process_with_event_ns"] = withEvent;
+  state.counters["process_without_ns"] = without;
+  state.counters["event_ns"] = withEvent - without;
 }
 }  // namespace
 
