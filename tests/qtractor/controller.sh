@@ -9,6 +9,8 @@
 #                   as the unit's CC, and nothing else of the unit's is sent
 #         reopen    the session saved by Qtractor and opened again restores every value, and
 #                   the unit receives the whole state once, in table order
+#         follow    with Follow the Unit on, a CC from the unit on the track's input moves
+#                   Qtractor's parameter, and nothing is sent back
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/harness.sh"
@@ -103,6 +105,29 @@ reopen)
   second=$(saved_values "$session")
   [[ $second == "$first" ]] || fail "the reopened session's values differ: $(diff <(echo "$first") <(echo "$second"))"
   echo "every value restored; the unit received the whole state (24 CCs) once, in table order"
+  ;;
+follow)
+  # Follow the Unit on (the user's setting, here in the scratch home), and the track's monitor
+  # on, so what comes in on the Master bus reaches the plug-in (and the bus again, directly).
+  settings="$XDG_DATA_HOME/Plumvane/Plumvane's QUEN Marzel Controller v$(head -n 1 "$here/../../VERSION")"
+  mkdir -p "$settings"
+  printf '[midi]\noutput=host\nfollow=1\n' >"$settings/MidiOutput.ini"
+  export QMC_SEQ_INPUT="$work/input"
+  : >"$QMC_SEQ_INPUT"
+  session=$(qtractor_session follow "$plugin")
+  sed -i 's|<monitor>0</monitor>|<monitor>1</monitor>|' "$session"
+  qtractor_start "$session"
+  sleep 1
+  printf 'Master cc 1 14 70\n' >>"$QMC_SEQ_INPUT"  # the unit's Drive knob, turned to 70
+  qtractor_wait_for 'port=Master cc ch=1 num=14 val=70$' 20
+  sleep 2
+  qtractor_save "$session"
+  qtractor_stop
+  saved_values "$session" | grep -qx 'Drive=70' || fail "Qtractor's Drive did not follow the unit: $(saved_values "$session" | grep Drive)"
+  # Two copies leave: the track's monitor and the plug-in's pass-through. A third would be the
+  # followed value echoed back to the unit.
+  [[ $(unit_ccs | tr '\n' ' ') == "14=70 14=70 " ]] || fail "the unit got other CCs: $(unit_ccs | tr '\n' ' ')"
+  echo "Qtractor's Drive followed the unit to 70; nothing was echoed back"
   ;;
 *)
   fail "no test named $test"
