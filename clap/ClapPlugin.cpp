@@ -260,23 +260,35 @@ bool ClapPlugin::TextToValue(clap_id id, const char* display, double* value) con
   return true;
 }
 
+// Parameter changes while not processing. Active, the host calls from its audio thread: the
+// values go in as a block of no frames, so they are taken without waiting for the controller's
+// lock and their CCs stay owed (a block of no frames sends none). Inactive, from the main
+// thread: set as any host change outside process. Either way the CCs leave in the next process
+// calls, which the seam or this asks the host for; flush itself carries parameter events only.
 void ClapPlugin::Flush(const clap_input_events* in, const clap_output_events* out) {
   if (!seam_ || processing_.load()) return;  // inside processing the host flushes through process
-  if (in && in->size && in->get) {
-    const std::uint32_t count = in->size(in);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const clap_event_header* header = in->get(in, i);
-      if (!header || header->space_id != CLAP_CORE_EVENT_SPACE_ID || header->type != CLAP_EVENT_PARAM_VALUE ||
-          header->size < sizeof(clap_event_param_value))
-        continue;
-      const auto* event = reinterpret_cast<const clap_event_param_value*>(header);
-      if (!IsParameter(event->param_id) || std::isnan(event->value)) continue;
-      const int id = static_cast<int>(event->param_id);
-      // Sets the value and queues its CC, owed until the next process call.
-      seam_->SetNormalizedFromHost(id, seam_->NormalizedFromPlain(id, event->value));
-    }
+  Block& block = *block_;
+  int midiCount = 0;  // a flush carries no MIDI; any handed in is left alone
+  const int paramCount = TakeInputEvents(in, block.paramIn, block.midiIn, &midiCount);
+  int paramOutCount = 0;
+  if (active_) {
+    SeamProcessCall call;
+    call.frames = 0;
+    call.paramIn = block.paramIn;
+    call.paramInCount = paramCount;
+    call.midiOut = block.midiOut;
+    call.midiOutCapacity = ControllerSeam::kMaxMidiOutPerCall;
+    call.paramOut = block.paramOut;
+    call.paramOutCapacity = ControllerSeam::kMaxParamOutPerCall;
+    seam_->Process(call);
+    paramOutCount = call.paramOutCount;
+    if (paramCount > 0) RequestProcess();
+  } else {
+    for (int i = 0; i < paramCount; ++i) seam_->SetNormalizedFromHost(block.paramIn[i].id, block.paramIn[i].normalized);
   }
-  if (out && out->try_push) PushOutbox(out);
+  if (!out || !out->try_push) return;
+  PushOutbox(out);
+  for (int i = 0; i < paramOutCount; ++i) PushParamValue(out, block.paramOut[i].id, block.paramOut[i].normalized, 0);
 }
 
 void ClapPlugin::PushOutbox(const clap_output_events* out) {

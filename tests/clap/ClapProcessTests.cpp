@@ -104,8 +104,10 @@ TEST_F(ClapProcess, AChangeWhileActiveButNotProcessingIsOwedToo) {
   const int requests = host.processRequests.load();
   ClapEventLists flushed;
   flushed.in.push_back(ParamValueEvent(kFilterMode, 1.0, 0));
-  params->flush(host.plugin(), &flushed.input, &flushed.output);
+  params->flush(host.plugin(), &flushed.input, &flushed.output);  // the audio thread's, while active
+  EXPECT_EQ(Value(kFilterMode), 1.0);
   EXPECT_GT(host.processRequests.load(), requests);
+  for (const ClapEventBytes& event : flushed.out) EXPECT_NE(event.Header().type, CLAP_EVENT_MIDI) << "flush carries no MIDI";
   ASSERT_TRUE(host.plugin()->start_processing(host.plugin()));
   const std::vector<SentMidi> sent = host.ProcessUntilQuiet();
   ASSERT_EQ(sent.size(), 1u);
