@@ -1,11 +1,14 @@
 ; The Windows installer: the 64-bit plug-in, the 32-bit plug-in or both, each into a VST2
-; folder the user can change, plus the stand-alone program (with a Start menu shortcut),
+; folder the user can change, the 64-bit CLAP plug-in into a CLAP folder (Common Files\CLAP by
+; default), plus the stand-alone program (with a Start menu shortcut),
 ; qmctl.exe, the user guide and the licences in the program folder, and an uninstaller
 ; registered in Apps & Features.
 ;
 ; Built by scripts/package.sh with:
 ;   makensis -DVERSION=1.0.0 -DSTAGE=<folder holding the files below> -DOUTFILE=<setup.exe>
 ; STAGE holds: x64\QuenMarzelController.dll, x86\QuenMarzelController.dll,
+; x64\QuenMarzelController.clap (the CLAP plug-in; by default into Common Files\CLAP, where CLAP
+; hosts look),
 ; QuenMarzelController.exe (the 64-bit stand-alone program), qmctl.exe,
 ; LICENSE, THIRD-PARTY-NOTICES, guide\user-guide.md, the same guide as a web page
 ; guide\user-guide.html (packaging/guide-html.sh) and the guide's pictures guide\*.png.
@@ -23,7 +26,8 @@
 ; (Common Files\VST3), where every VST3 host looks; STAGE holds its bundles as
 ; x64\QuenMarzelController.vst3\... and x86\QuenMarzelController.vst3\... .
 ;
-; Silent use: setup.exe /S [/VST64=FOLDER] [/VST32=FOLDER] [/NO64] [/NO32] [/NOVST3] [/D=PROGRAM FOLDER]
+; Silent use: setup.exe /S [/VST64=FOLDER] [/VST32=FOLDER] [/CLAP=FOLDER] [/NO64] [/NO32] [/NOVST3]
+;   [/NOCLAP] [/D=PROGRAM FOLDER]
 ; (/D must come last and takes the rest of the line, as always with these installers).
 ; The uninstaller removes exactly the files this installer wrote, and the folders it made when
 ; they are left empty (the named folder only: new parent folders above it stay); settings the
@@ -51,6 +55,7 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define VST_KEY "SOFTWARE\VST"
 !define DLL "QuenMarzelController.dll"
+!define CLAP "QuenMarzelController.clap"
 !define PROGRAM "QuenMarzelController.exe"
 !define SHORTCUT "QUEN Marzel Controller.lnk"
 !define GUIDE_SHORTCUT "QUEN Marzel Controller User Guide.lnk"
@@ -78,11 +83,13 @@ VIAddVersionKey "LegalCopyright" "MIT licence; third-party notices included"
 
 Var Vst64Dir
 Var Vst32Dir
+Var ClapDir
 ; "1" when this install made the folder, so the uninstaller takes it away only then.
 Var MadeVst64Dir
 Var MadeVst32Dir
+Var MadeClapDir
 Var MadeInstDir
-; The uninstaller's confirm page: the VST folders its DLLs are removed from.
+; The uninstaller's confirm page: the plug-in folders its files are removed from.
 Var UnPluginFolders
 Var MadeVst3_64Dir
 Var MadeVst3_32Dir
@@ -105,12 +112,18 @@ Var MadeVst3_32Dir
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "VST2 folder for 32-bit hosts"
 !insertmacro MUI_PAGE_DIRECTORY
 
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipUnlessClap
+!define MUI_DIRECTORYPAGE_VARIABLE $ClapDir
+!define MUI_DIRECTORYPAGE_TEXT_TOP "The CLAP plug-in goes into this folder. CLAP hosts look in Common Files\CLAP."
+!define MUI_DIRECTORYPAGE_TEXT_DESTINATION "CLAP folder for 64-bit hosts"
+!insertmacro MUI_PAGE_DIRECTORY
+
 !define MUI_DIRECTORYPAGE_TEXT_TOP "The stand-alone program, qmctl, the user guide and the licences go into this folder, with the uninstaller."
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
 
-!define MUI_UNCONFIRMPAGE_TEXT_TOP "Removes the program, qmctl, the guide and the licences from the folder below, and ${DLL} from $UnPluginFolders. Saved settings (%LOCALAPPDATA%\${PUBLISHER}) stay."
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "Removes the program, qmctl, the guide and the licences from the folder below, and the plug-in from $UnPluginFolders. Saved settings (%LOCALAPPDATA%\${PUBLISHER}) stay."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
@@ -167,6 +180,13 @@ Section "32-bit VST3 plug-in" SecVst3_32
   !insertmacro NotePluginFolder "Vst3_32Dir" "$COMMONFILES32\VST3" "MadeVst3_32Dir" "$MadeVst3_32Dir"
 SectionEnd
 
+Section "CLAP plug-in" SecClap
+  !insertmacro MakeFolder "$ClapDir" $MadeClapDir
+  SetOutPath "$ClapDir"
+  File "${STAGE}\x64\${CLAP}"
+  !insertmacro NotePluginFolder "ClapDir" "$ClapDir" "MadeClapDir" "$MadeClapDir"
+SectionEnd
+
 Section "Program, qmctl, guide" SecTools
   SectionIn RO
   !insertmacro MakeFolder "$INSTDIR" $MadeInstDir
@@ -208,6 +228,7 @@ SectionEnd
   !insertmacro MUI_DESCRIPTION_TEXT ${Sec32} "The VST2 plug-in for 32-bit hosts, or for a bridge that loads 32-bit plug-ins. It goes into a folder of its own: it has the 64-bit plug-in's file name."
   !insertmacro MUI_DESCRIPTION_TEXT ${SecVst3_64} "The VST3 plug-in for 64-bit hosts, into Common Files\VST3: the same plug-in for DAWs that load VST3 (a host that loads both formats lists it twice)."
   !insertmacro MUI_DESCRIPTION_TEXT ${SecVst3_32} "The VST3 plug-in for 32-bit hosts, into Common Files (x86)\VST3."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecClap} "The CLAP plug-in for 64-bit CLAP hosts (Bitwig Studio, REAPER, FL Studio), into the common CLAP folder."
   !insertmacro MUI_DESCRIPTION_TEXT ${SecTools} "The stand-alone program (the controller without a DAW, in the Start menu), qmctl.exe (saved states without a host), the user guide (in the Start menu) and the licences."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
@@ -287,6 +308,7 @@ Function .onInit
   ${If} $R5 == $R6
     StrCpy $Vst32Dir "$R0\VSTPlugins"
   ${EndIf}
+  StrCpy $ClapDir "$COMMONFILES64\CLAP"
 
   ; Command-line choices, for silent installs.
   ${GetParameters} $R0
@@ -299,6 +321,16 @@ Function .onInit
   ${GetOptions} $R0 "/VST32=" $R1
   ${IfNot} ${Errors}
     StrCpy $Vst32Dir $R1
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $R0 "/CLAP=" $R1
+  ${IfNot} ${Errors}
+    StrCpy $ClapDir $R1
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $R0 "/NOCLAP" $R1
+  ${IfNot} ${Errors}
+    !insertmacro UnselectSection ${SecClap}
   ${EndIf}
   ClearErrors
   ${GetOptions} $R0 "/NO64" $R1
@@ -343,11 +375,17 @@ Function SkipUnless32
   ${EndIf}
 FunctionEnd
 
+Function SkipUnlessClap
+  ${IfNot} ${SectionIsSelected} ${SecClap}
+    Abort
+  ${EndIf}
+FunctionEnd
+
 ; Removes one installed plug-in and its folder if this installer made it and it is now empty.
-!macro RemovePlugin DIRVALUE MADEVALUE
+!macro RemovePlugin DIRVALUE MADEVALUE FILE
   ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "${DIRVALUE}"
   ${If} $0 != ""
-    Delete "$0\${DLL}"
+    Delete "$0\${FILE}"
     ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "${MADEVALUE}"
     ${If} $1 == "1"
       RMDir "$0"
@@ -355,7 +393,7 @@ FunctionEnd
   ${EndIf}
 !macroend
 
-; The confirm page names every VST folder a DLL is removed from.
+; The confirm page names every plug-in folder a file is removed from.
 !macro NoteUninstalledFolder DIRVALUE
   ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "${DIRVALUE}"
   ${If} $0 != ""
@@ -373,6 +411,7 @@ Function un.onInit
   !insertmacro NoteUninstalledFolder "Vst32Dir"
   !insertmacro NoteUninstalledFolder "Vst3_64Dir"
   !insertmacro NoteUninstalledFolder "Vst3_32Dir"
+  !insertmacro NoteUninstalledFolder "ClapDir"
   ${If} $UnPluginFolders == ""
     StrCpy $UnPluginFolders "no folder (no plug-in was installed)"
   ${EndIf}
@@ -396,8 +435,9 @@ FunctionEnd
 
 Section "Uninstall"
   SetRegView 64
-  !insertmacro RemovePlugin "Vst64Dir" "MadeVst64Dir"
-  !insertmacro RemovePlugin "Vst32Dir" "MadeVst32Dir"
+  !insertmacro RemovePlugin "Vst64Dir" "MadeVst64Dir" "${DLL}"
+  !insertmacro RemovePlugin "Vst32Dir" "MadeVst32Dir" "${DLL}"
+  !insertmacro RemovePlugin "ClapDir" "MadeClapDir" "${CLAP}"
   !insertmacro RemoveVst3 "Vst3_64Dir" "MadeVst3_64Dir" "x86_64-win"
   !insertmacro RemoveVst3 "Vst3_32Dir" "MadeVst3_32Dir" "x86-win"
   SetShellVarContext all

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Checks a built plug-in DLL: its PE machine, that it imports system DLLs only, and that it
-# exports the two entry points undecorated plus cairo's public functions; with vst3, the VST3
-# module exports its three entry points undecorated and nothing else.
-# Usage: check-dll.sh DLL i386|x86-64 [vst3]
+# exports the two entry points undecorated plus cairo's public functions; or, with names after
+# the machine, exactly those names (the CLAP module: clap_entry).
+# Usage: check-dll.sh DLL i386|x86-64 [EXPORT...]
 set -euo pipefail
-dll="$1" machine="$2" kind="${3:-vst2}"
+dll="$1" machine="$2"
+shift 2
+only_exports=("$@")
 [[ -f $dll ]] || { echo "check-dll: $dll is missing" >&2; exit 1; }
 case "$machine" in i386) triple=i686-w64-mingw32 ;; *) triple=x86_64-w64-mingw32 ;; esac
 dump="$($triple-objdump -p "$dll")"
@@ -23,10 +25,10 @@ while read -r name; do
 done <<<"$imports"
 
 exports="$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p')"
-if [[ $kind == vst3 ]]; then
-  [[ $(LC_ALL=C sort <<<"$exports" | tr '\n' ' ') == "ExitDll GetPluginFactory InitDll " ]] ||
-    problem "exports $(tr '\n' ' ' <<<"$exports")instead of GetPluginFactory, InitDll and ExitDll"
-  ((status == 0)) && echo "   $(basename "$dll"): pei-$machine; imports $(tr '\n' ' ' <<<"$imports"); exports GetPluginFactory, InitDll, ExitDll"
+if ((${#only_exports[@]} > 0)); then
+  wanted="$(printf '%s\n' "${only_exports[@]}" | sort)"
+  [[ "$(sort <<<"$exports")" == "$wanted" ]] || problem "exports $(tr '\n' ' ' <<<"$exports")instead of only ${only_exports[*]}"
+  ((status == 0)) && echo "   $(basename "$dll"): pei-$machine; imports $(tr '\n' ' ' <<<"$imports"); exports ${only_exports[*]} only"
   exit $status
 fi
 for name in VSTPluginMain main cairo_create cairo_image_surface_create cairo_destroy; do

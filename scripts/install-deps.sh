@@ -9,6 +9,7 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
           libx11-dev libxext-dev libxtst-dev libasound2-dev xvfb xauth
           libdbus-1-dev dbus-daemon zip unzip nsis file cmark-gfm
           juce-modules-source-data  # the VST3 format's published headers, for the VST3 layout test only
+          dpf-source  # its copy of the official CLAP headers, which the CLAP layout test reads
           lv2-dev lilv-utils serdi sordi  # the LV2 headers, and the tools the bundle checks run
           ardour   # the real DAW of the Ardour tests (its VST2 and VST3 scanners and Lua session tool)
           qtractor jackd2   # the Qtractor tests: the DAW headless on JACK's dummy backend

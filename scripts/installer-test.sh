@@ -4,6 +4,7 @@
 #    installs nothing, ends with exit code 2 and says why in %TEMP%\QuenMarzelController-setup.log;
 #  - the 64-bit DLL lands in the folder given with /VST64=, the 32-bit DLL in the folder a host
 #    registered under HKLM\SOFTWARE\VST (32-bit view), which already holds another plug-in;
+#    the CLAP module in Common Files\CLAP, where CLAP hosts look;
 #    the stand-alone program, qmctl.exe, the guide and the licences in the program folder given
 #    with /D=, the program's Start menu shortcut (starting in the program folder) and the
 #    guide's (a web page); an uninstaller registered in Apps & Features, with an icon;
@@ -76,6 +77,10 @@ mkdir -p "$settings_dir"
 printf '[gui]\nguiscale=1.5\n' >"$settings_dir/GuiScale.ini"
 snapshot() { (cd "$unix_base" && find . | LC_ALL=C sort; cat "$settings_dir/GuiScale.ini"); }
 before="$(snapshot)"
+clap_dir="$("$QMC_WINE64" winepath -u "$(wine cmd /c 'echo %CommonProgramW6432%' 2>/dev/null | tr -d '\r')\CLAP" 2>/dev/null)"
+[[ -n $clap_dir && ! -e $clap_dir/QuenMarzelController.clap ]] || fail "no Common Files folder, or a CLAP module already in it"
+clap_dir_was_there=no
+[[ -d $clap_dir ]] && clap_dir_was_there=yes
 uninstall_key_absent() { ! wine reg query "$uninstall_key" /reg:64 >/dev/null 2>&1; }
 
 temp_dir="$("$QMC_WINE64" winepath -u "$(wine cmd /c 'echo %TEMP%' 2>/dev/null | tr -d '\r')" 2>/dev/null)"
@@ -109,6 +114,8 @@ for file in QuenMarzelController.exe qmctl.exe LICENSE THIRD-PARTY-NOTICES guide
             uninstall.exe; do
   [[ -f $programs/$file ]] || fail "$file is not in the program folder"
 done
+cmp -s "$clap_dir/QuenMarzelController.clap" build-win64/QuenMarzelController.clap ||
+  fail "the 64-bit CLAP module is not in Common Files\\CLAP ($clap_dir)"
 cmp -s "$programs/qmctl.exe" build-win64/qmctl.exe || fail "qmctl.exe is not the 64-bit build's"
 cmp -s "$programs/QuenMarzelController.exe" build-win64/QuenMarzelController.exe ||
   fail "QuenMarzelController.exe is not the 64-bit build's"
@@ -156,7 +163,7 @@ cmp -s "$vst3_64/Contents/x86_64-win/QuenMarzelController.vst3" "build-win64/$(b
   fail "the 64-bit VST3 bundle is not in Program Files\Common Files\VST3"
 cmp -s "$vst3_32/Contents/x86-win/QuenMarzelController.vst3" "build-win32/$(bundled x86-win)" ||
   fail "the 32-bit VST3 bundle is not in Program Files (x86)\Common Files\VST3"
-echo "   installed: both DLLs, both VST3 bundles, the stand-alone program with its shortcut, qmctl.exe, the guide and the licences where asked; uninstaller registered"
+echo "   installed: both DLLs, both VST3 bundles, the CLAP module, the stand-alone program with its shortcut, qmctl.exe, the guide and the licences where asked; uninstaller registered"
 
 bash scripts/compare-demo.sh "$root/build/qmhost" "$root/build/QuenMarzelController.so" \
   "$root/build-win64/qmhost.exe" "$base\\Vst64\\QuenMarzelController.dll" "$root/scripts/demo.hostscript" ||
@@ -169,6 +176,8 @@ after="$(snapshot)"
 [[ $before == "$after" ]] ||
   fail "the uninstaller left other files than were there before:$(diff <(echo "$before") <(echo "$after") | sed 's/^/  /')"
 wine reg query "$uninstall_key" /reg:64 >/dev/null 2>&1 && fail "the Apps & Features entry is still there"
+[[ ! -e $clap_dir/QuenMarzelController.clap ]] || fail "the uninstaller left the CLAP module in $clap_dir"
+[[ $clap_dir_was_there == yes || ! -d $clap_dir ]] || fail "the uninstaller left the CLAP folder it made ($clap_dir)"
 [[ -e $shortcut || -e $guide_shortcut ]] && fail "a Start menu shortcut is still there"
 [[ -e $vst3_64 || -e $vst3_32 ]] && fail "a VST3 bundle is still there"
 echo "   uninstalled: what it installed is gone; the other plug-in, its folder and the settings stay"

@@ -60,20 +60,22 @@ expect_kind() { # file pattern
 
 vst3_module() { echo "QuenMarzelController.vst3/Contents/$1/QuenMarzelController.$2"; }
 if making windows-x86; then
-check_package "dist/$name-windows-x86.zip" QuenMarzelController.dll QuenMarzelController.exe qmctl.exe \
-  "$(vst3_module x86-win vst3)"
+check_package "dist/$name-windows-x86.zip" QuenMarzelController.dll QuenMarzelController.clap QuenMarzelController.exe \
+  qmctl.exe "$(vst3_module x86-win vst3)"
 x86="$work/$name-windows-x86/$name-windows-x86"
 expect_kind "$x86/QuenMarzelController.dll" "^PE32 executable \(DLL\).*Intel 80386"
+expect_kind "$x86/QuenMarzelController.clap" "^PE32 executable \(DLL\).*Intel 80386"
 expect_kind "$x86/$(vst3_module x86-win vst3)" "^PE32 executable \(DLL\).*Intel 80386"
 expect_kind "$x86/qmctl.exe" "^PE32 executable \(console\).*Intel 80386"
 expect_kind "$x86/QuenMarzelController.exe" "^PE32 executable \(GUI\).*Intel 80386"
 fi
 
 if making windows-x64; then
-check_package "dist/$name-windows-x64.zip" QuenMarzelController.dll QuenMarzelController.exe qmctl.exe \
-  "$(vst3_module x86_64-win vst3)"
+check_package "dist/$name-windows-x64.zip" QuenMarzelController.dll QuenMarzelController.clap QuenMarzelController.exe \
+  qmctl.exe "$(vst3_module x86_64-win vst3)"
 x64="$work/$name-windows-x64/$name-windows-x64"
 expect_kind "$x64/QuenMarzelController.dll" "^PE32\+ executable \(DLL\).*x86-64"
+expect_kind "$x64/QuenMarzelController.clap" "^PE32\+ executable \(DLL\).*x86-64"
 expect_kind "$x64/$(vst3_module x86_64-win vst3)" "^PE32\+ executable \(DLL\).*x86-64"
 expect_kind "$x64/qmctl.exe" "^PE32\+ executable \(console\).*x86-64"
 expect_kind "$x64/QuenMarzelController.exe" "^PE32\+ executable \(GUI\).*x86-64"
@@ -86,10 +88,12 @@ readelf -d build/qmctl build/quenmarzel-controller | grep -q 'NEEDED.*\[libqmc_p
   linux_extra=(libqmc_platform.so)
 lv2_bundle_files=(QuenMarzelController.lv2/manifest.ttl QuenMarzelController.lv2/QuenMarzelController.ttl
                   QuenMarzelController.lv2/QuenMarzelController.so)
-check_package "dist/$name-linux-x86_64.tar.gz" QuenMarzelController.so qmctl quenmarzel-controller \
-  quenmarzel-controller.desktop "${lv2_bundle_files[@]}" "${linux_extra[@]}" "$(vst3_module x86_64-linux so)"
+check_package "dist/$name-linux-x86_64.tar.gz" QuenMarzelController.so QuenMarzelController.clap qmctl \
+  quenmarzel-controller quenmarzel-controller.desktop "${lv2_bundle_files[@]}" "${linux_extra[@]}" \
+  "$(vst3_module x86_64-linux so)"
 linux="$work/$name-linux-x86_64/$name-linux-x86_64"
 expect_kind "$linux/QuenMarzelController.so" "^ELF 64-bit LSB shared object, x86-64"
+expect_kind "$linux/QuenMarzelController.clap" "^ELF 64-bit LSB shared object, x86-64"
 expect_kind "$linux/$(vst3_module x86_64-linux so)" "^ELF 64-bit LSB shared object, x86-64"
 expect_kind "$linux/qmctl" "^ELF 64-bit LSB pie executable, x86-64"
 expect_kind "$linux/quenmarzel-controller" "^ELF 64-bit LSB pie executable, x86-64"

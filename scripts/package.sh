@@ -2,8 +2,9 @@
 # Makes the release packages in dist/ from the builds the test command leaves behind; with
 # package names (linux, windows-x86, windows-x64, installer) only those, each from its own build,
 # so the Linux tarball can be made right after the main command (bash scripts/package.sh linux):
-#   QuenMarzelController-<version>-windows-x86.zip     (build-win32: DLL, VST3 bundle, stand-alone
-#                                                        program QuenMarzelController.exe, qmctl.exe)
+#   QuenMarzelController-<version>-windows-x86.zip     (build-win32: DLL, VST3 bundle, CLAP module,
+#                                                        stand-alone program QuenMarzelController.exe,
+#                                                        qmctl.exe)
 #   QuenMarzelController-<version>-windows-x64.zip     (build-win64: the same, 64-bit)
 #   QuenMarzelController-<version>-linux-x86_64.tar.gz (build: the one-file plug-in, its VST3
 #                                                        bundle, the LV2 bundle
@@ -50,7 +51,8 @@ need() { [[ -f $1 ]] || fail "$1 is missing: $2"; }
 vst3_module() { echo "QuenMarzelController.vst3/Contents/$1/QuenMarzelController.$2"; }
 lv2_bundle=QuenMarzelController.lv2
 if making linux; then
-  for file in QuenMarzelController.so qmctl quenmarzel-controller "$(vst3_module x86_64-linux so)" \
+  for file in QuenMarzelController.so QuenMarzelController.clap qmctl quenmarzel-controller \
+              "$(vst3_module x86_64-linux so)" \
               "$lv2_bundle/manifest.ttl" "$lv2_bundle/QuenMarzelController.ttl" "$lv2_bundle/QuenMarzelController.so"; do
     need "build/$file" "build it with the main command (scripts/run-demo.sh) or the native build (scripts/test.sh)"
   done
@@ -64,9 +66,11 @@ for entry in "${windows_builds[@]}"; do
   read -r dir arch vst3_arch <<<"$entry"
   need "$dir/$(vst3_module "$vst3_arch" vst3)" "run scripts/${dir#build-}-test.sh"
   need "$dir/QuenMarzelController.dll" "run scripts/${dir#build-}-test.sh"
+  need "$dir/QuenMarzelController.clap" "run scripts/${dir#build-}-test.sh"
   need "$dir/qmctl.exe" "run scripts/${dir#build-}-test.sh"
   need "$dir/QuenMarzelController.exe" "run scripts/${dir#build-}-test.sh"
   bash scripts/check-dll.sh "$dir/QuenMarzelController.dll" "$arch" >/dev/null || fail "the DLL in $dir"
+  bash scripts/check-dll.sh "$dir/QuenMarzelController.clap" "$arch" clap_entry >/dev/null || fail "the CLAP module in $dir"
 done
 
 # The Linux files may need only the system libraries THIRD-PARTY-NOTICES names: the plug-in
@@ -76,9 +80,10 @@ done
 linux_system='^(libcairo\.so\.2|libpixman-1\.so\.0|libpng16\.so\.16|libz\.so\.1|libfreetype\.so\.6|libfontconfig\.so\.1|libX11\.so\.6|libXext\.so\.6|libasound\.so\.2|libdbus-1\.so\.3|libstdc\+\+\.so\.6|libgcc_s\.so\.1|libm\.so\.6|libc\.so\.6|ld-linux-x86-64\.so\.2)$'
 needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
 linux_programs=(qmctl quenmarzel-controller)
-linux_files=(QuenMarzelController.so "${linux_programs[@]}")
+linux_files=(QuenMarzelController.so QuenMarzelController.clap "${linux_programs[@]}")
 if making linux; then
-for module in QuenMarzelController.so "$(vst3_module x86_64-linux so)" "$lv2_bundle/QuenMarzelController.so"; do
+for module in QuenMarzelController.so QuenMarzelController.clap "$(vst3_module x86_64-linux so)" \
+              "$lv2_bundle/QuenMarzelController.so"; do
   while read -r lib; do
     [[ $lib =~ $linux_system ]] || fail "build/$module needs $lib, which is not a system library the notices name"
   done < <(needed "build/$module")
@@ -123,7 +128,8 @@ windows_package() { # build-folder package-suffix
   local package="$name-$2"
   mkdir -p "$work/$package"
   cp -r "$1/QuenMarzelController.vst3" "$work/$package/"
-  stage_folder "$work/$package" "$1/QuenMarzelController.dll" "$1/QuenMarzelController.exe" "$1/qmctl.exe"
+  stage_folder "$work/$package" "$1/QuenMarzelController.dll" "$1/QuenMarzelController.clap" \
+    "$1/QuenMarzelController.exe" "$1/qmctl.exe"
   zip_folder "$package"
 }
 making windows-x86 && windows_package build-win32 windows-x86
@@ -156,7 +162,7 @@ if making installer; then
 installer="$work/installer"
 mkdir -p "$installer/x86" "$installer/x64"
 cp build-win32/QuenMarzelController.dll "$installer/x86/"
-cp build-win64/QuenMarzelController.dll "$installer/x64/"
+cp build-win64/QuenMarzelController.dll build-win64/QuenMarzelController.clap "$installer/x64/"
 cp -r build-win32/QuenMarzelController.vst3 "$installer/x86/"
 cp -r build-win64/QuenMarzelController.vst3 "$installer/x64/"
 stage_folder "$installer" build-win64/qmctl.exe build-win64/QuenMarzelController.exe

@@ -3,13 +3,14 @@
 # threading test, the host battery (whose lifecycle, state and thread checks call from several
 # threads at once), and the tests of the MIDI paths' threads (delivery, lock order, close while
 # calls are in flight, the port sender, Follow the Unit, the two-way sync with the unit and its
-# property over random interleavings), the seam's threads and the VST3 plug-in's host-thread
-# checks. Any race report fails the run.
+# property over random interleavings), the seam's threads, the VST3 plug-in's host-thread
+# checks and the CLAP binding told of edits from another thread while it processes. Any race
+# report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMC_TSAN=ON -DQMC_BENCH=OFF >/dev/null
-cmake --build build-tsan -j"$(nproc)" --target gui_tests vst_tests controller_tests seam_tests vst3_tests hostcheck QuenMarzelController QuenMarzelControllerSharedLayer QuenMarzelControllerVst3 >/dev/null
+cmake --build build-tsan -j"$(nproc)" --target gui_tests vst_tests controller_tests seam_tests vst3_tests clap_tests hostcheck QuenMarzelController QuenMarzelControllerSharedLayer QuenMarzelControllerVst3 QuenMarzelControllerClap >/dev/null
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 cd build-tsan
-ctest --output-on-failure --no-tests=error --timeout 600 -R "EditorThreading|Delivery|LockOrder|CloseInFlight|MidiOutputTest|FollowTest|Sync|ControllerSeamThreads|Vst3PluginTest\.(CallsFromOtherThreads|ProcessingBeside)|^hostcheck$"
+ctest --output-on-failure --no-tests=error --timeout 600 -R "EditorThreading|Delivery|LockOrder|CloseInFlight|MidiOutputTest|FollowTest|Sync|ControllerSeamThreads|Vst3PluginTest\.(CallsFromOtherThreads|ProcessingBeside)|ClapNotifications|^hostcheck$"

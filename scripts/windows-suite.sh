@@ -36,8 +36,9 @@ cmake --build "$dir" -j"$jobs" >"$dir/build.log" 2>&1 ||
   { tail -n 40 "$dir/build.log" >&2; fail "building $dir"; }
 bash scripts/check-dll.sh "$dir/QuenMarzelController.dll" "$machine" || fail "DLL checks"
 [[ $arch == i686 ]] && vst3_arch=x86-win || vst3_arch=x86_64-win
-bash scripts/check-dll.sh "$dir/QuenMarzelController.vst3/Contents/$vst3_arch/QuenMarzelController.vst3" "$machine" vst3 ||
-  fail "VST3 module checks"
+bash scripts/check-dll.sh "$dir/QuenMarzelController.vst3/Contents/$vst3_arch/QuenMarzelController.vst3" "$machine" \
+  GetPluginFactory InitDll ExitDll || fail "VST3 module checks"
+bash scripts/check-dll.sh "$dir/QuenMarzelController.clap" "$machine" clap_entry || fail "CLAP module checks"
 
 stage "Windows $bits-bit: Wine"
 bash scripts/wine-setup.sh "$arch" || fail "$bits-bit Wine could not be set up (see above)"

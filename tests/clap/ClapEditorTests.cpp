@@ -1,0 +1,169 @@
+// Guards the CLAP editor through the built module in a real X11 window: embedded in the
+// host's window, resized by its corner grip (asked of the host through gui request_resize),
+// hidden, shown and destroyed cleanly, and calls out of order refused. Needs an X server (the
+// test command runs the suite under xvfb-run); without DISPLAY the tests are skipped.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <utility>
+
+#include "ClapTestHost.h"
+#include "ScopedDataHome.h"
+
+using namespace clap_abi;
+
+namespace {
+constexpr int kFrameX = 100, kFrameY = 80;  // where the host window sits (no window manager)
+constexpr int kWidth = 410, kHeight = 485;  // the editor at its first scale
+
+class ClapEditor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display: run the suite under xvfb-run";
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr);
+    ASSERT_NE(host_.plugin(), nullptr) << ClapModuleFile::BuiltPath();
+    gui_ = host_.Ext<clap_plugin_gui>(CLAP_EXT_GUI);
+    frame_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), kFrameX, kFrameY, kWidth, kHeight, 0, 0,
+                                 WhitePixel(display_, DefaultScreen(display_)));
+    XSelectInput(display_, frame_, StructureNotifyMask);
+    XMapWindow(display_, frame_);
+    for (XEvent event;;) {
+      XWindowEvent(display_, frame_, StructureNotifyMask, &event);
+      if (event.type == MapNotify) break;
+    }
+  }
+  void TearDown() override {
+    if (!display_) return;
+    host_.DestroyPlugin();  // with its editor open, if a test left it so: the plug-in closes it
+    XDestroyWindow(display_, frame_);
+    XCloseDisplay(display_);
+  }
+  // The editor window's size inside the frame, {0, 0} while there is none.
+  std::pair<int, int> EditorWindowSize() {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    std::pair<int, int> size{0, 0};
+    if (XQueryTree(display_, frame_, &root, &parent, &children, &count) && count == 1) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display_, children[0], &attributes) && attributes.map_state == IsViewable)
+        size = {attributes.width, attributes.height};
+    }
+    if (children) XFree(children);
+    return size;
+  }
+  // The editor runs on its own thread on real time: wait for a condition, with a generous
+  // deadline (never a timed assertion).
+  static bool WaitFor(const std::function<bool()>& condition) {
+    for (int waited = 0; waited < 5000; waited += 5) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+  }
+  void PointerToEditor(int x, int y) {
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), kFrameX + x, kFrameY + y, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  void Button(bool press) {
+    XTestFakeButtonEvent(display_, 1, press ? True : False, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  clap_window Frame() {
+    clap_window window = {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = frame_;
+    return window;
+  }
+
+  ScopedDataHome home_;  // the editor's scale starts from its default, and the grip's stays here
+  ClapModuleFile module_{ClapModuleFile::BuiltPath()};
+  ClapTestHost host_{module_.Entry()};
+  const clap_plugin_gui* gui_ = nullptr;
+  Display* display_ = nullptr;
+  Window frame_ = 0;
+};
+
+TEST_F(ClapEditor, OpensEmbeddedResizesByItsGripAndCloses) {
+  const clap_plugin* plugin = host_.plugin();
+  EXPECT_TRUE(gui_->is_api_supported(plugin, CLAP_WINDOW_API_X11, false));
+  EXPECT_FALSE(gui_->is_api_supported(plugin, CLAP_WINDOW_API_X11, true)) << "embedded only";
+  EXPECT_FALSE(gui_->is_api_supported(plugin, CLAP_WINDOW_API_WIN32, false));
+  const char* api = nullptr;
+  bool floating = true;
+  ASSERT_TRUE(gui_->get_preferred_api(plugin, &api, &floating));
+  EXPECT_STREQ(api, CLAP_WINDOW_API_X11);
+  EXPECT_FALSE(floating);
+  ASSERT_TRUE(gui_->create(plugin, CLAP_WINDOW_API_X11, false));
+  EXPECT_FALSE(gui_->create(plugin, CLAP_WINDOW_API_X11, false)) << "created already";
+  std::uint32_t width = 0, height = 0;
+  ASSERT_TRUE(gui_->get_size(plugin, &width, &height));
+  EXPECT_EQ(width, static_cast<std::uint32_t>(kWidth));
+  EXPECT_EQ(height, static_cast<std::uint32_t>(kHeight));
+  EXPECT_FALSE(gui_->can_resize(plugin)) << "only the grip resizes it";
+  const clap_window frame = Frame();
+  ASSERT_TRUE(gui_->set_parent(plugin, &frame));
+  ASSERT_TRUE(gui_->show(plugin));
+  ASSERT_TRUE(WaitFor([&] { return EditorWindowSize() == std::make_pair(kWidth, kHeight); }));
+
+  // The grip: a drag from the bottom-right corner to (615, 720) in the editor scales it by
+  // (615 + 720) / (410 + 485).
+  PointerToEditor(kWidth - 5, kHeight - 5);
+  Button(true);
+  for (int step = 1; step <= 10; ++step) PointerToEditor(kWidth - 5 + step * 21, kHeight - 5 + step * 24);
+  Button(false);
+  const double scale = (615.0 + 720.0) / (410.0 + 485.0);
+  const std::pair<std::uint32_t, std::uint32_t> expected{static_cast<std::uint32_t>(kWidth * scale),
+                                                         static_cast<std::uint32_t>(kHeight * scale)};
+  EXPECT_TRUE(WaitFor([&] { return !host_.Resizes().empty() && host_.Resizes().back() == expected; }))
+      << "resizes asked for: " << host_.Resizes().size();
+  EXPECT_TRUE(WaitFor([&] {
+    return EditorWindowSize() == std::make_pair(static_cast<int>(expected.first), static_cast<int>(expected.second));
+  }));
+  ASSERT_TRUE(gui_->get_size(plugin, &width, &height));
+  EXPECT_EQ(std::make_pair(width, height), expected);
+  EXPECT_TRUE(gui_->set_size(plugin, expected.first, expected.second)) << "the host confirms the editor's size";
+  EXPECT_FALSE(gui_->set_size(plugin, 300, 300)) << "the host may not choose another";
+
+  ASSERT_TRUE(gui_->hide(plugin));
+  EXPECT_TRUE(WaitFor([&] { return EditorWindowSize() == std::make_pair(0, 0); }));
+  ASSERT_TRUE(gui_->show(plugin));
+  EXPECT_TRUE(WaitFor([&] { return EditorWindowSize().first > 0; }));
+  gui_->destroy(plugin);
+  EXPECT_TRUE(WaitFor([&] { return EditorWindowSize() == std::make_pair(0, 0); }));
+  EXPECT_FALSE(gui_->show(plugin)) << "after destroy";
+}
+
+TEST_F(ClapEditor, CallsOutOfOrderAreRefused) {
+  const clap_plugin* plugin = host_.plugin();
+  const clap_window frame = Frame();
+  std::uint32_t width = 0, height = 0;
+  EXPECT_FALSE(gui_->set_parent(plugin, &frame)) << "before create";
+  EXPECT_FALSE(gui_->get_size(plugin, &width, &height));
+  EXPECT_FALSE(gui_->show(plugin));
+  EXPECT_FALSE(gui_->create(plugin, CLAP_WINDOW_API_WIN32, false));
+  EXPECT_FALSE(gui_->create(plugin, nullptr, false));
+  ASSERT_TRUE(gui_->create(plugin, CLAP_WINDOW_API_X11, false));
+  EXPECT_FALSE(gui_->show(plugin)) << "no parent yet";
+  EXPECT_FALSE(gui_->set_parent(plugin, nullptr));
+  clap_window wrong = frame;
+  wrong.api = CLAP_WINDOW_API_WIN32;
+  EXPECT_FALSE(gui_->set_parent(plugin, &wrong));
+  clap_window none = frame;
+  none.x11 = 0;
+  EXPECT_FALSE(gui_->set_parent(plugin, &none));
+  EXPECT_FALSE(gui_->get_size(plugin, nullptr, &height));
+  EXPECT_FALSE(gui_->set_transient(plugin, &frame));
+  gui_->suggest_title(plugin, nullptr);
+  EXPECT_FALSE(gui_->set_scale(plugin, 2.0)) << "the editor keeps its own scale";
+  ASSERT_TRUE(gui_->set_parent(plugin, &frame));
+  ASSERT_TRUE(WaitFor([&] { return EditorWindowSize().first > 0; }));
+}
+}  // namespace
