@@ -14,7 +14,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/harness.sh"
-qtractor_private_shm "$0" "$@"
+jack_private_shm "$0" "$@"
 test="$1" module="$2" standin="$3" work="$4/controller_$1"
 fail() { echo "FAIL: $*"; exit 1; }
 
