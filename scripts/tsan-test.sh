@@ -13,4 +13,7 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMC_TSAN=ON -DQMC_B
 cmake --build build-tsan -j"$(nproc)" --target gui_tests vst_tests controller_tests seam_tests vst3_tests clap_tests hostcheck QuenMarzelController QuenMarzelControllerSharedLayer QuenMarzelControllerVst3 QuenMarzelControllerClap >/dev/null
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 cd build-tsan
-ctest --output-on-failure --no-tests=error --timeout 600 -R "EditorThreading|Delivery|LockOrder|CloseInFlight|MidiOutputTest|FollowTest|Sync|ControllerSeamThreads|Vst3PluginTest\.(CallsFromOtherThreads|ProcessingBeside)|ClapNotifications|^hostcheck$"
+# A virtual display for the editors opened in a real X11 window (the VST3 and CLAP views), whose
+# window thread reads what the host's thread writes when it opens and closes them.
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --output-on-failure --no-tests=error --timeout 600 -R "EditorThreading|Delivery|LockOrder|CloseInFlight|MidiOutputTest|FollowTest|Sync|ControllerSeamThreads|Vst3PluginTest\.(CallsFromOtherThreads|ProcessingBeside)|Vst3EditorTest|ClapNotifications|ClapEditor\.|^hostcheck$"

@@ -4,6 +4,8 @@
 // created the window.
 #pragma once
 
+#include <atomic>
+
 #include <windows.h>
 
 #include <string>
@@ -89,9 +91,11 @@ class IGraphicsWin : public IGraphics, public Windows_UTF_Converter {
   bool crashFilterInstalled_ = false;
 
   HINSTANCE instance_ = nullptr;
-  HWND window_ = nullptr;
+  // The host's thread opens and closes the window and its entry box while, in a host's X11
+  // window, the window's own message thread reads both in the window procedures.
+  std::atomic<HWND> window_{nullptr};
   EditorTimerPace timerPace_{1000 / kDefaultFrameRate};
-  HWND entryBox_ = nullptr;
+  std::atomic<HWND> entryBox_{nullptr};
   HFONT entryFont_ = nullptr;
   IControl* entryControl_ = nullptr;
   IEffectParam* entryParam_ = nullptr;
