@@ -28,6 +28,9 @@ class Vst3UiWake {
   void AttachFrame(vst3::FUnknown* frame);  // [UI] the view's frame, which may offer a run loop
   void DetachFrame();                       // [UI]
   void Wake();                              // [any but audio] calls wait now
+  // [UI] Whether the UI thread's own turns deliver (a registered timer, the message window);
+  // without them the calls wait for the host's next call on its UI thread.
+  bool ServesUiTurns() const;
   void Stop();                              // [UI]
 
  private:
