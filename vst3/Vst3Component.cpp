@@ -129,7 +129,6 @@ tresult QMC_VST3_API Vst3Component::activateBus(MediaType type, BusDirection dir
 
 tresult QMC_VST3_API Vst3Component::setActive(TBool state) {
   if (!seam_) return kNotInitialized;
-  DeliverWithoutUiTurns();
   const HostCallScope scope(hostCallDepth_);
   active_.store(state != 0);
   seam_->SetActive(state != 0);
@@ -441,7 +440,6 @@ ParamValue QMC_VST3_API Vst3Component::getParamNormalized(ParamID id) {
 
 tresult QMC_VST3_API Vst3Component::setParamNormalized(ParamID id, ParamValue value) {
   if (!seam_) return kNotInitialized;
-  DeliverWithoutUiTurns();
   const HostCallScope scope(hostCallDepth_);
   const int control = parameters_->ControlId(id);
   if (control < 0) return parameters_->MidiMapTarget(id, nullptr, nullptr) ? kResultOk : kInvalidArgument;
@@ -457,7 +455,6 @@ tresult QMC_VST3_API Vst3Component::setComponentHandler(IComponentHandler* handl
   if (handler) handler->addRef();
   if (handler_) handler_->release();
   handler_ = handler;
-  DeliverWithoutUiTurns();
   return kResultOk;
 }
 
@@ -509,10 +506,6 @@ void Vst3Component::CallOnUiThread(const Vst3UiCalls::Call& call) {
 void Vst3Component::DeliverUiCalls() {
   if (!uiCalls_.Waiting() || !uiCalls_.OnUiThread() || hostCallDepth_.load() > 0) return;
   for (const Vst3UiCalls::Call& call : uiCalls_.TakeAll()) Deliver(call);
-}
-
-void Vst3Component::DeliverWithoutUiTurns() {
-  if (!uiWake_.ServesUiTurns()) DeliverUiCalls();
 }
 
 void Vst3Component::Deliver(const Vst3UiCalls::Call& call) {

@@ -160,9 +160,6 @@ class Vst3Component final : public Vst3ComponentSide,
    private:
     std::atomic<int>& depth_;
   };
-  // [UI] For a host that serves no UI turns (no run loop): the calls that wait go out at the
-  // start of its next call, before any scope opens.
-  void DeliverWithoutUiTurns();
   void CallOnUiThread(const Vst3UiCalls::Call& call);
   void Deliver(const Vst3UiCalls::Call& call);
   bool IsUnchanged(int id, double normalized) const;

@@ -1,8 +1,9 @@
 // Wakes the host's UI thread to make the calls other threads collected (Vst3UiCalls), one way
 // per platform:
 //   Linux: a timer on the host's run loop (IRunLoop, from the host's context or, while the
-//          view is attached, from its frame); without a run loop the calls wait for the next
-//          call the host makes on its UI thread.
+//          view is attached, from its frame); without a run loop the calls wait until one is
+//          offered. They never go out from inside a call of the host's, which may hold the
+//          host's locks (Ardour restores a state, and sets values, inside its own).
 //   Windows: a message-only window made on the UI thread; Wake posts it a message, so nothing
 //          runs while nothing waits.
 // Call order: Start -> [AttachFrame -> DetachFrame]* -> Stop, all on the UI thread; Wake from any.
@@ -28,9 +29,6 @@ class Vst3UiWake {
   void AttachFrame(vst3::FUnknown* frame);  // [UI] the view's frame, which may offer a run loop
   void DetachFrame();                       // [UI]
   void Wake();                              // [any but audio] calls wait now
-  // [UI] Whether the UI thread's own turns deliver (a registered timer, the message window);
-  // without them the calls wait for the host's next call on its UI thread.
-  bool ServesUiTurns() const;
   void Stop();                              // [UI]
 
  private:

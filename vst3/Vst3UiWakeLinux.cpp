@@ -60,8 +60,6 @@ void Vst3UiWake::DetachFrame() {
 
 void Vst3UiWake::Wake() {}  // the timer looks
 
-bool Vst3UiWake::ServesUiTurns() const { return platform_->runLoop != nullptr; }
-
 void Vst3UiWake::Stop() {
   platform_->Unregister();
   platform_->deliver = nullptr;

@@ -56,8 +56,6 @@ void Vst3UiWake::Wake() {
   if (HWND window = platform_->window.load()) PostMessageW(window, kWakeMessage, 0, 0);
 }
 
-bool Vst3UiWake::ServesUiTurns() const { return platform_->window.load() != nullptr; }
-
 void Vst3UiWake::Stop() {
   HWND window = platform_->window.exchange(nullptr);
   if (!window) return;

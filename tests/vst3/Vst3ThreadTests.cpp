@@ -106,26 +106,19 @@ TEST_F(Vst3PluginTest, CallsWaitingFromAnotherThreadStayOutOfTheHostsCallsToo) {
 }
 
 #if !defined(_WIN32)
-// A host with no run loop gives the UI thread no turns of the plug-in's own: what waits goes out
-// as its next UI-thread call begins, still never inside a restore.
-TEST_F(Vst3PluginTest, WithoutARunLoopTheRescanWaitsForTheHostsNextCall) {
+// A host with no run loop (Ardour offers one only with an editor open) gives the plug-in no UI
+// turn of its own: what waits stays out of every host call, including the value sets Ardour makes
+// inside its own restore, and terminate drops it.
+TEST_F(Vst3PluginTest, WithoutARunLoopNothingReachesTheHostInsideItsCalls) {
   application.runLoop = nullptr;
   Create();
   Activate();
   MemoryStream saved;
   ASSERT_EQ(component->getState(&saved), kResultOk);
-  const std::size_t before = handler.Calls().size();
-  {
-    const HostBusy busy(handler);
-    saved.position = 0;
-    ASSERT_EQ(component->setState(&saved), kResultOk);
-  }
-  EXPECT_EQ(handler.Calls().size(), before);
-  ASSERT_EQ(controller->setParamNormalized(kDrive, 0.5), kResultOk);
-  const std::vector<HandlerCall> calls = handler.Calls();
-  ExpectNothingWhileHostBusy(calls);
-  ASSERT_EQ(calls.size(), before + 1);
-  EXPECT_EQ(calls.back().kind, HandlerCall::kRestart);
+  RestoreInsideHostLocks(component, controller, handler, &saved);
+  ServeUiThread();
+  ExpectNothingWhileHostBusy(handler.Calls());
+  EXPECT_EQ(component->terminate(), kResultOk);
 }
 #endif
 
