@@ -160,6 +160,7 @@ class Vst3Component final : public Vst3ComponentSide,
    private:
     std::atomic<int>& depth_;
   };
+
   void CallOnUiThread(const Vst3UiCalls::Call& call);
   void Deliver(const Vst3UiCalls::Call& call);
   bool IsUnchanged(int id, double normalized) const;
