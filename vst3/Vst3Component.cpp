@@ -129,7 +129,7 @@ tresult QMC_VST3_API Vst3Component::activateBus(MediaType type, BusDirection dir
 
 tresult QMC_VST3_API Vst3Component::setActive(TBool state) {
   if (!seam_) return kNotInitialized;
-  DeliverUiCalls();
+  const HostCallScope scope(hostCallDepth_);
   active_.store(state != 0);
   seam_->SetActive(state != 0);
   return kResultOk;
@@ -137,6 +137,8 @@ tresult QMC_VST3_API Vst3Component::setActive(TBool state) {
 
 tresult Vst3Component::SetProcessorState(IBStream* state) {
   if (!seam_) return kNotInitialized;
+  // The rescan the restored values cause reaches the host after this call has returned.
+  const HostCallScope scope(hostCallDepth_);
   std::vector<std::uint8_t> chunk;
   if (!vst3stream::ReadToEnd(state, ControllerSeam::MaxStateBytes(), &chunk)) return kResultFalse;
   return seam_->LoadState(chunk.data(), chunk.size()) ? kResultOk : kResultFalse;
@@ -438,7 +440,7 @@ ParamValue QMC_VST3_API Vst3Component::getParamNormalized(ParamID id) {
 
 tresult QMC_VST3_API Vst3Component::setParamNormalized(ParamID id, ParamValue value) {
   if (!seam_) return kNotInitialized;
-  DeliverUiCalls();
+  const HostCallScope scope(hostCallDepth_);
   const int control = parameters_->ControlId(id);
   if (control < 0) return parameters_->MidiMapTarget(id, nullptr, nullptr) ? kResultOk : kInvalidArgument;
   if (std::isnan(value)) return kInvalidArgument;
@@ -453,7 +455,6 @@ tresult QMC_VST3_API Vst3Component::setComponentHandler(IComponentHandler* handl
   if (handler) handler->addRef();
   if (handler_) handler_->release();
   handler_ = handler;
-  DeliverUiCalls();
   return kResultOk;
 }
 
@@ -493,7 +494,7 @@ bool Vst3Component::ResizeView(int width, int height) {
 }
 
 void Vst3Component::CallOnUiThread(const Vst3UiCalls::Call& call) {
-  if (!uiCalls_.OnUiThread()) {
+  if (!uiCalls_.OnUiThread() || hostCallDepth_.load() > 0) {
     uiCalls_.Push(call);
     uiWake_.Wake();
     return;
@@ -503,7 +504,7 @@ void Vst3Component::CallOnUiThread(const Vst3UiCalls::Call& call) {
 }
 
 void Vst3Component::DeliverUiCalls() {
-  if (!uiCalls_.Waiting() || !uiCalls_.OnUiThread()) return;
+  if (!uiCalls_.Waiting() || !uiCalls_.OnUiThread() || hostCallDepth_.load() > 0) return;
   for (const Vst3UiCalls::Call& call : uiCalls_.TakeAll()) Deliver(call);
 }
 

@@ -147,6 +147,20 @@ class Vst3Component final : public Vst3ComponentSide,
   bool ResizeView(int width, int height) override;
   std::string HostName() override { return hostName_; }
 
+  // Marks a host call during which the host may hold its own locks (a state restore, an
+  // activation, a value it sets): what the controller tells the host meanwhile waits for the
+  // UI thread's next turn, since calling the host back from inside would deadlock some hosts.
+  class HostCallScope {
+   public:
+    explicit HostCallScope(std::atomic<int>& depth) : depth_(depth) { depth_.fetch_add(1); }
+    ~HostCallScope() { depth_.fetch_sub(1); }
+    HostCallScope(const HostCallScope&) = delete;
+    HostCallScope& operator=(const HostCallScope&) = delete;
+
+   private:
+    std::atomic<int>& depth_;
+  };
+
   void CallOnUiThread(const Vst3UiCalls::Call& call);
   void Deliver(const Vst3UiCalls::Call& call);
   bool IsUnchanged(int id, double normalized) const;
@@ -174,6 +188,7 @@ class Vst3Component final : public Vst3ComponentSide,
   Vst3View* view_ = nullptr;                   // [UI] the attached view, not counted
   Vst3UiCalls uiCalls_;
   Vst3UiWake uiWake_;
+  std::atomic<int> hostCallDepth_{0};  // [any] open HostCallScopes
   std::atomic<bool> active_{false};
 
   // [audio] One block's scratch, fixed so the call allocates nothing.

@@ -1,7 +1,9 @@
 // The calls the format allows only on the host's UI thread (IComponentHandler's edits and
 // restarts, IPlugFrame::resizeView), collected from whichever thread the controller makes them
 // on, in order, until the UI thread takes them: the controller's editor runs on a thread of its
-// own on Linux, and its own MIDI input port on another. Never used on the audio thread (changes
+// own on Linux, and its own MIDI input port on another. Calls made on the UI thread inside a
+// host call that may hold the host's locks (a state restore) wait here too, so that they reach
+// the host after that call has returned. Never used on the audio thread (changes
 // made inside a process call leave in the call's output parameter changes).
 #pragma once
 

@@ -1,8 +1,9 @@
 // Wakes the host's UI thread to make the calls other threads collected (Vst3UiCalls), one way
 // per platform:
 //   Linux: a timer on the host's run loop (IRunLoop, from the host's context or, while the
-//          view is attached, from its frame); without a run loop the calls wait for the next
-//          call the host makes on its UI thread.
+//          view is attached, from its frame); without a run loop the calls wait until one is
+//          offered. Neither way makes them from inside the host's state, activation or value
+//          calls, where the host may hold its locks (Ardour sets values inside its restore).
 //   Windows: a message-only window made on the UI thread; Wake posts it a message, so nothing
 //          runs while nothing waits.
 // Call order: Start -> [AttachFrame -> DetachFrame]* -> Stop, all on the UI thread; Wake from any.

@@ -5,6 +5,9 @@ local plug = plugin:to_insert ():plugin (0)
 wait_ms (200)
 set_param (plugin, 4, 1.0) -- Filter Mode HP
 set_param (plugin, 6, 1.0) -- Drive 127
+-- A VST3 host hands its changes to the plug-in in the next process call, and Ardour saves the
+-- preset from the plug-in's state: the changes go in first, as they would for a user.
+wait_ms (300)
 check (plug:save_preset ("Mine").valid, "the preset was not saved")
 set_param (plugin, 4, 0.0)
 set_param (plugin, 6, 0.0)

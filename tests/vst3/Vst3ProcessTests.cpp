@@ -294,6 +294,7 @@ TEST_F(Vst3PluginTest, TheStateRoundTripsInShortStepsAndGoesOutOnceInTableOrder)
   saved.position = 0;
   ASSERT_EQ(controller->setComponentState(&saved), kResultOk);
   EXPECT_NEAR(controller->getParamNormalized(kDrive), 99.0 / 127.0, 1e-6);
+  ServeUiThread();  // the rescan reaches the host after its restore has returned
   const std::vector<HandlerCall> calls = handler.Calls();
   ASSERT_GT(calls.size(), handlerCallsBefore);
   EXPECT_EQ(calls.back().kind, HandlerCall::kRestart);

@@ -129,24 +129,24 @@ tresult QMC_VST3_API ComponentHandler::queryInterface(const TUID iid, void** obj
   return Answer(this, iid, kIComponentHandlerIid, obj);
 }
 tresult QMC_VST3_API ComponentHandler::beginEdit(ParamID id) {
-  std::lock_guard<std::mutex> lock(lock_);
-  calls_.push_back({HandlerCall::kBegin, id, 0.0, std::this_thread::get_id()});
+  Record(HandlerCall::kBegin, id, 0.0);
   return kResultOk;
 }
 tresult QMC_VST3_API ComponentHandler::performEdit(ParamID id, ParamValue value) {
-  std::lock_guard<std::mutex> lock(lock_);
-  calls_.push_back({HandlerCall::kPerform, id, value, std::this_thread::get_id()});
+  Record(HandlerCall::kPerform, id, value);
   return kResultOk;
 }
 tresult QMC_VST3_API ComponentHandler::endEdit(ParamID id) {
-  std::lock_guard<std::mutex> lock(lock_);
-  calls_.push_back({HandlerCall::kEnd, id, 0.0, std::this_thread::get_id()});
+  Record(HandlerCall::kEnd, id, 0.0);
   return kResultOk;
 }
 tresult QMC_VST3_API ComponentHandler::restartComponent(std::int32_t flags) {
-  std::lock_guard<std::mutex> lock(lock_);
-  calls_.push_back({HandlerCall::kRestart, static_cast<ParamID>(flags), 0.0, std::this_thread::get_id()});
+  Record(HandlerCall::kRestart, static_cast<ParamID>(flags), 0.0);
   return kResultOk;
+}
+void ComponentHandler::Record(HandlerCall::Kind kind, ParamID id, double value) {
+  std::lock_guard<std::mutex> lock(lock_);
+  calls_.push_back({kind, id, value, std::this_thread::get_id(), hostBusy.load()});
 }
 std::vector<HandlerCall> ComponentHandler::Calls() {
   std::lock_guard<std::mutex> lock(lock_);

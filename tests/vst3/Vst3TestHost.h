@@ -64,6 +64,7 @@ struct HandlerCall {
   vst3::ParamID id;
   double value;
   std::thread::id thread;
+  bool whileHostBusy;  // made while the host was inside a call to the plug-in (HostBusy)
 };
 
 class ComponentHandler : public vst3::IComponentHandler {
@@ -77,10 +78,26 @@ class ComponentHandler : public vst3::IComponentHandler {
   vst3::tresult QMC_VST3_API restartComponent(std::int32_t flags) override;
   std::vector<HandlerCall> Calls();
   std::atomic<int> refs{1};
+  // Set while the host is inside a call to the plug-in holding its own locks, as a host's
+  // state restore does: a call arriving then would deadlock such a host (HandlerCall::whileHostBusy).
+  std::atomic<bool> hostBusy{false};
 
  private:
+  void Record(HandlerCall::Kind kind, vst3::ParamID id, double value);
   std::mutex lock_;
   std::vector<HandlerCall> calls_;
+};
+
+// The host inside one of its calls to the plug-in, for the scope's life.
+class HostBusy {
+ public:
+  explicit HostBusy(ComponentHandler& handler) : handler_(handler) { handler_.hostBusy.store(true); }
+  ~HostBusy() { handler_.hostBusy.store(false); }
+  HostBusy(const HostBusy&) = delete;
+  HostBusy& operator=(const HostBusy&) = delete;
+
+ private:
+  ComponentHandler& handler_;
 };
 
 class PlugFrame : public vst3::IPlugFrame {

@@ -1,6 +1,7 @@
 // Guards the VST3 plug-in against a host's threads: what the controller tells the host from a
-// thread other than the UI thread waits for the UI thread (its run loop on Linux, its message
-// queue on Windows), and processing on one thread while another changes values, saves and
+// thread other than the UI thread, or from inside a host call (a state restore) on the UI thread,
+// waits for the UI thread's next turn (its run loop on Linux, its message queue on Windows), and
+// processing on one thread while another changes values, saves and
 // restores the state and a third reads values and texts loses nothing and breaks nothing (run
 // under ThreadSanitizer too).
 #include <gtest/gtest.h>
@@ -37,6 +38,89 @@ TEST_F(Vst3PluginTest, CallsFromOtherThreadsReachTheHandlerOnTheUiThreadOnly) {
   EXPECT_TRUE(runLoop.timers.empty()) << "terminate takes the timer back";
   ServeUiThread();  // nothing is left to reach a terminated component
 }
+
+// Restores the saved state on the UI thread as a host that holds its locks through the call does,
+// with the host's value and activation calls that may follow inside the same locks.
+void RestoreInsideHostLocks(IComponent* component, IEditController* controller, ComponentHandler& handler,
+                            MemoryStream* saved) {
+  const HostBusy busy(handler);
+  saved->position = 0;
+  EXPECT_EQ(component->setState(saved), kResultOk);
+  saved->position = 0;
+  EXPECT_EQ(controller->setComponentState(saved), kResultOk);
+  MemoryStream controllerState;
+  EXPECT_EQ(controller->setState(&controllerState), kResultOk);
+  EXPECT_EQ(controller->setParamNormalized(kDrive, controller->getParamNormalized(kDrive)), kResultOk);
+  EXPECT_EQ(component->setActive(0), kResultOk);
+  EXPECT_EQ(component->setActive(1), kResultOk);
+}
+
+void ExpectNothingWhileHostBusy(const std::vector<HandlerCall>& calls) {
+  for (const HandlerCall& call : calls) EXPECT_FALSE(call.whileHostBusy) << "call " << call.kind << " came inside the host's call";
+}
+
+TEST_F(Vst3PluginTest, ARestoreOnTheUiThreadRescansOnTheNextUiTurnNotInsideTheHostsCall) {
+  Create();
+  Activate();
+  ASSERT_EQ(controller->setParamNormalized(kDrive, 99.0 / 127.0), kResultOk);
+  MemoryStream saved;
+  ASSERT_EQ(component->getState(&saved), kResultOk);
+  ASSERT_EQ(controller->setParamNormalized(kDrive, 5.0 / 127.0), kResultOk);
+  ServeUiThread();
+  const std::size_t before = handler.Calls().size();
+
+  RestoreInsideHostLocks(component, controller, handler, &saved);
+  EXPECT_NEAR(controller->getParamNormalized(kDrive), 99.0 / 127.0, 1e-6) << "the state is in at once";
+  EXPECT_EQ(handler.Calls().size(), before) << "nothing reached the host inside its own calls";
+
+  ServeUiThread();
+  const std::vector<HandlerCall> calls = handler.Calls();
+  ExpectNothingWhileHostBusy(calls);
+  ASSERT_EQ(calls.size(), before + 1);
+  EXPECT_EQ(calls.back().kind, HandlerCall::kRestart);
+  EXPECT_EQ(calls.back().id & kParamValuesChanged, static_cast<ParamID>(kParamValuesChanged));
+  EXPECT_EQ(calls.back().thread, std::this_thread::get_id());
+  ServeUiThread();
+  EXPECT_EQ(handler.Calls().size(), before + 1) << "the rescan goes once";
+}
+
+TEST_F(Vst3PluginTest, CallsWaitingFromAnotherThreadStayOutOfTheHostsCallsToo) {
+  Create();
+  Activate();
+  MemoryStream saved;
+  ASSERT_EQ(component->getState(&saved), kResultOk);
+  const std::size_t before = handler.Calls().size();
+  saved.position = 0;
+  std::thread worker([&] { EXPECT_EQ(component->setState(&saved), kResultOk); });  // its rescan waits
+  worker.join();
+  RestoreInsideHostLocks(component, controller, handler, &saved);
+  EXPECT_EQ(handler.Calls().size(), before);
+  ServeUiThread();
+  const std::vector<HandlerCall> calls = handler.Calls();
+  ExpectNothingWhileHostBusy(calls);
+  ASSERT_GT(calls.size(), before);
+  for (std::size_t i = before; i < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].kind, HandlerCall::kRestart);
+    EXPECT_EQ(calls[i].thread, std::this_thread::get_id());
+  }
+}
+
+#if !defined(_WIN32)
+// A host with no run loop (Ardour offers one only with an editor open) gives the plug-in no UI
+// turn of its own: what waits stays out of every host call, including the value sets Ardour makes
+// inside its own restore, and terminate drops it.
+TEST_F(Vst3PluginTest, WithoutARunLoopNothingReachesTheHostInsideItsCalls) {
+  application.runLoop = nullptr;
+  Create();
+  Activate();
+  MemoryStream saved;
+  ASSERT_EQ(component->getState(&saved), kResultOk);
+  RestoreInsideHostLocks(component, controller, handler, &saved);
+  ServeUiThread();
+  ExpectNothingWhileHostBusy(handler.Calls());
+  EXPECT_EQ(component->terminate(), kResultOk);
+}
+#endif
 
 TEST_F(Vst3PluginTest, ProcessingBesideChangesAndStatesOnAnotherThreadKeepsEveryValue) {
   Create();
