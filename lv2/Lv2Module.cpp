@@ -36,11 +36,12 @@ void Deactivate(LV2_Handle handle) {
 // [host thread, after the editor's cleanup]
 void Cleanup(LV2_Handle handle) { delete PluginOf(handle); }
 
-// [host thread, not during run]
+// [host thread, also during run: save has a threading class of its own]
 LV2_State_Status Save(LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t,
                       const LV2_Feature* const*) {
   return handle ? PluginOf(handle)->Save(store, state) : LV2_STATE_ERR_UNKNOWN;
 }
+// [host thread, not during any other call: the instantiation class]
 LV2_State_Status Restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state, uint32_t,
                          const LV2_Feature* const*) {
   return handle ? PluginOf(handle)->Restore(retrieve, state) : LV2_STATE_ERR_UNKNOWN;

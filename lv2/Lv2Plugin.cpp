@@ -172,28 +172,44 @@ void Lv2Plugin::PassAudioOnly(std::uint32_t frames) {
   }
 }
 
+double Lv2Plugin::TakeInputMove(ControlPorts& control, bool adopt) {
+  if (!control.input) return kNoValue;
+  // Compared as bits: one integer test per port in the common case of no change.
+  const float value = *control.input;
+  const std::uint32_t bits = BitsOf(value);
+  std::uint32_t seen = control.lastInput.load(std::memory_order_relaxed);
+  if (bits == seen) return kNoValue;
+  // Lost: a Save (or the run) on the other thread took this move.
+  if (!control.lastInput.compare_exchange_strong(seen, bits, std::memory_order_relaxed)) return kNoValue;
+  if (std::isnan(value) || adopt) return kNoValue;
+  const double normalized = seam_->NormalizedFromPlain(control.id, value);
+  // The host showing what the controller holds (an editor's write-back) is no change.
+  if (static_cast<float>(normalized) == static_cast<float>(seam_->Normalized(control.id))) return kNoValue;
+  return normalized;
+}
+
 int Lv2Plugin::ReadControlInputs() {
-  // The plain load first: the exchange, a locked instruction, only after a restore.
-  const bool adopt =
-      adoptInputs_.load(std::memory_order_acquire) && adoptInputs_.exchange(false, std::memory_order_acq_rel);
+  const bool adopt = adoptInputs_.load(std::memory_order_acquire);
   int count = 0;
   for (int k = 0; k < controlCount_; ++k) {
-    ControlPorts& control = controls_[k];
-    if (!control.input) continue;
-    // Compared as bits: one integer test per port in the common case of no change.
-    const float value = *control.input;
-    const std::uint32_t bits = BitsOf(value);
-    if (bits == control.lastInput) continue;
-    control.lastInput = bits;
-    if (std::isnan(value)) continue;
-    if (adopt) continue;
-    const int id = control.id;
-    const double normalized = seam_->NormalizedFromPlain(id, value);
-    // The host showing what the controller holds (an editor's write-back) is no change.
-    if (static_cast<float>(normalized) == static_cast<float>(seam_->Normalized(id))) continue;
-    paramIn_[static_cast<std::size_t>(count++)] = SeamParamChange{id, 0, normalized};
+    const double normalized = TakeInputMove(controls_[k], adopt);
+    if (!std::isnan(normalized)) paramIn_[static_cast<std::size_t>(count++)] = SeamParamChange{controls_[k].id, 0, normalized};
   }
+  // Cleared only now: a Save that sees it cleared also sees every port taken as seen.
+  if (adopt) adoptInputs_.store(false, std::memory_order_release);
   return count;
+}
+
+void Lv2Plugin::TakeInputMovesOutsideRun() {
+  // Ports not yet adopted after a restore are no moves: the restored chunk holds the truth.
+  if (adoptInputs_.load(std::memory_order_acquire)) return;
+  for (int k = 0; k < controlCount_; ++k) {
+    const double normalized = TakeInputMove(controls_[k], false);
+    if (std::isnan(normalized)) continue;
+    // The seam's thread-safe host change: sets the value now, its CC goes out in the next run.
+    seam_->SetNormalizedFromHost(controls_[k].id, normalized);
+    outputsStale_.store(true, std::memory_order_release);
+  }
 }
 
 int Lv2Plugin::ReadMidiIn(std::uint32_t frames) {
@@ -247,6 +263,7 @@ void Lv2Plugin::WriteControlOutputs() {
 
 LV2_State_Status Lv2Plugin::Save(LV2_State_Store_Function store, LV2_State_Handle handle) {
   if (!store) return LV2_STATE_ERR_UNKNOWN;
+  TakeInputMovesOutsideRun();
   const std::vector<std::uint8_t> chunk = seam_->SaveState();
   if (chunk.empty()) return LV2_STATE_ERR_UNKNOWN;
   return store(handle, uris_.stateChunk, chunk.data(), chunk.size(), uris_.atomChunk,

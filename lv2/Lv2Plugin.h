@@ -7,8 +7,12 @@
 // plug-in side move a host's control; see Lv2Editor). A port that still shows a value the
 // controller already holds is no change, so such a write-back sends nothing twice.
 //
-// Call order: Create ─▶ ConnectPort* ─▶ [Activate ─▶ Run* ─▶ Deactivate]* ─▶ destroy. Save and
-// Restore come from a host thread, never during Run (LV2's instantiation class).
+// A state saved takes the input ports that moved since the last run first, as that run would
+// have, so a host that writes a port and saves before running saves what it shows.
+//
+// Call order: Create ─▶ ConnectPort* ─▶ [Activate ─▶ Run* ─▶ Deactivate]* ─▶ destroy. Restore
+// comes from a host thread, never during another call (LV2's instantiation class). Save has a
+// threading class of its own: never during an instantiation call, but it may come during Run.
 #pragma once
 
 #include <lv2/atom/atom.h>
@@ -41,11 +45,14 @@ class Lv2Plugin final : public ISeamHost {
   // [audio thread] One block. Before Activate (a host fault) the audio passes and nothing else.
   void Run(std::uint32_t frames);
 
-  // [host thread, not during Run] The chunk as one atom:Chunk property. Restore refuses a
-  // missing, mistyped, damaged or foreign chunk with an error status and changes nothing; an
-  // accepted one goes out whole, in table order, in the next runs, and the input ports' values
-  // at the next run count as what the host now holds, not as changes.
+  // The chunk as one atom:Chunk property. Save first takes the input ports' moves not yet run
+  // (their CCs go out in the next run, once). Restore refuses a missing, mistyped, damaged or
+  // foreign chunk with an error status and changes nothing; an accepted one goes out whole, in
+  // table order, in the next runs, and the input ports' values at the next run count as what
+  // the host now holds, not as changes (a Save before that run takes none of them either).
+  // [host thread, also during Run]
   LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle);
+  // [host thread, not during any other call]
   LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
   // ---- For the editor (instance-access). [host UI thread]
@@ -84,7 +91,10 @@ class Lv2Plugin final : public ISeamHost {
 
   static int MaxBlockLength(const Uris& uris, const LV2_Feature* const* features);
   void MarkChanged(int id) { changedIds_.fetch_or(std::uint64_t{1} << id); }
+  struct ControlPorts;
+  double TakeInputMove(ControlPorts& control, bool adopt);
   int ReadControlInputs();
+  void TakeInputMovesOutsideRun();
   int ReadMidiIn(std::uint32_t frames);
   void WriteMidiOut(const SeamProcessCall& call);
   void WriteControlOutputs();
@@ -99,17 +109,19 @@ class Lv2Plugin final : public ISeamHost {
   float* audio_[4] = {};
   const LV2_Atom_Sequence* midiIn_ = nullptr;
   LV2_Atom_Sequence* midiOut_ = nullptr;
-  // [audio thread] One control's two ports: the input's value at the last run (as bits), and the
-  // normalized value last written to the output (NaN: write it again).
+  // One control's two ports: the input's value last seen (as bits), and the normalized value
+  // last written to the output (NaN: write it again). Run and Save both read the input; the
+  // one that swaps lastInput from the value it saw takes the move, so none counts twice.
   struct ControlPorts {
     int id = 0;
     const float* input = nullptr;
-    std::uint32_t lastInput = 0;  // the value's bits
+    std::atomic<std::uint32_t> lastInput{0};  // the value's bits
     float* output = nullptr;
     float lastShown = 0.0f;
   };
   ControlPorts controls_[ControllerSeam::kParameterCount];
   int controlCount_ = 0;
+  // Set by Restore; cleared by the next run once it has taken the ports' values as seen.
   std::atomic<bool> adoptInputs_{false};
   // Some value may have changed since the output ports were last written: a run changed one,
   // or the controller did outside a run. Spares a run with no changes the reading of them all.

@@ -162,9 +162,10 @@ std::string Lv2Turtle::Plugin(const ControllerSeam& seam, const Lv2PortLayout& l
   }
   out << " .\n";
 
+  // The name twice: some hosts head a group with its lv2:name, others with its rdfs:label.
   for (const std::string& group : groups)
     out << "\n" << GroupUri(group) << "\n    a pg:Group ;\n    lv2:symbol \"" << SymbolFor(group)
-        << "\" ;\n    rdfs:label " << Quoted(group) << " .\n";
+        << "\" ;\n    lv2:name " << Quoted(group) << " ;\n    rdfs:label " << Quoted(group) << " .\n";
 
   out << "\n" << Uri(Lv2Identity::kEditorUri) << "\n    a ui:X11UI ;\n"
       << "    lv2:requiredFeature ui:parent, <http://lv2plug.in/ns/ext/instance-access> ;\n"

@@ -115,6 +115,37 @@ TEST(Lv2Bundle, TheMidiOutputAsksForRoomForEverythingOneRunSends) {
   EXPECT_EQ(Lv2PortLayout::kMidiOutBytes, 12304u);
 }
 
+TEST(Lv2Bundle, EveryPortGroupCarriesItsNameAsLv2NameAndAsLabel) {
+  const Output out = RunTool("serdi -i turtle -o ntriples '" + std::string(QMC_LV2_BUNDLE_DIR) + "/" +
+                             Lv2Identity::kTurtleName + "'");
+  ASSERT_EQ(out.status, 0);
+  // Each triple on its own line: subject, predicate, then the object to the final " .".
+  std::vector<std::string> groups;
+  std::map<std::string, std::map<std::string, std::string>> objects;  // subject -> predicate -> object
+  std::istringstream lines(out.text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t first = line.find(' ');
+    const std::size_t second = line.find(' ', first + 1);
+    if (second == std::string::npos || line.size() < second + 3) continue;
+    const std::string subject = line.substr(0, first);
+    const std::string predicate = line.substr(first + 1, second - first - 1);
+    const std::string object = line.substr(second + 1, line.size() - second - 3);
+    if (predicate == "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type>" &&
+        object == "<http://lv2plug.in/ns/ext/port-groups#Group>")
+      groups.push_back(subject);
+    objects[subject][predicate] = object;
+  }
+  ASSERT_FALSE(groups.empty());
+  for (const std::string& group : groups) {
+    SCOPED_TRACE(group);
+    std::map<std::string, std::string>& of = objects[group];
+    const std::string name = of["<http://lv2plug.in/ns/lv2core#name>"];
+    EXPECT_GT(name.size(), 2u) << "a quoted, non-empty lv2:name";
+    EXPECT_EQ(name, of["<http://www.w3.org/2000/01/rdf-schema#label>"]);
+  }
+}
+
 TEST(Lv2Bundle, TheTurtleKeepsToTheLv2Specification) {
   const std::string bundle = QMC_LV2_BUNDLE_DIR;
   // lv2_validate prints its findings on stderr and counts them on its last line.

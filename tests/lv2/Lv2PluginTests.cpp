@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include "controller/ProductIdentity.h"
@@ -44,6 +45,15 @@ std::vector<int> TableCcNumbers(const Lv2TestInstance& instance) {
     if (number >= 0) numbers.push_back(number);
   }
   return numbers;
+}
+
+// A store saved through one instance's host, its keys and types mapped by another's.
+Lv2StateStore RemappedFor(Lv2TestInstance& to, const Lv2StateStore& saved) {
+  const Lv2StateStore::Property& chunk = saved.properties.begin()->second;
+  Lv2StateStore remapped;
+  remapped.properties[to.Map().Map(Lv2Identity::kStateChunkUri)] =
+      Lv2StateStore::Property{chunk.bytes, to.Map().Map(LV2_ATOM__Chunk), chunk.flags};
+  return remapped;
 }
 
 class Lv2PluginTest : public ::testing::Test {
@@ -182,10 +192,7 @@ TEST_F(Lv2PluginTest, AStateGoesOutWholeInTableOrderAndTheHostsStalePortsAreNotS
 
   Lv2TestInstance restored;  // its ports still show the defaults, as a host's may
   ASSERT_TRUE(restored.Valid());
-  // The store's key was mapped by the first instance's host: map it here the same way.
-  Lv2StateStore remapped;
-  remapped.properties[restored.Map().Map(Lv2Identity::kStateChunkUri)] =
-      Lv2StateStore::Property{chunk.bytes, restored.Map().Map(LV2_ATOM__Chunk), chunk.flags};
+  Lv2StateStore remapped = RemappedFor(restored, store);
   ASSERT_EQ(restored.Restore(remapped), LV2_STATE_SUCCESS);
   restored.Activate();
   const std::vector<Lv2MidiEvent> ccs = ControlChanges(restored.RunBlocks());
@@ -199,6 +206,58 @@ TEST_F(Lv2PluginTest, AStateGoesOutWholeInTableOrderAndTheHostsStalePortsAreNotS
     }
   EXPECT_EQ(restored.Output(drive), 90.0f);
   EXPECT_TRUE(restored.RunBlocks().empty()) << "the default still on the input port is not a change";
+}
+
+TEST_F(Lv2PluginTest, AStateSavedBeforeTheNextRunHoldsThePortsTheHostWroteSinceTheLast) {
+  const int drive = instance.ControlNamed("Drive");
+  const int filterMode = instance.ControlNamed("Filter Mode");
+  instance.Input(filterMode) = 2;  // HP
+  instance.Input(drive) = 127;
+  Lv2StateStore store;
+  ASSERT_EQ(instance.Save(store), LV2_STATE_SUCCESS);  // no run since the writes
+  Lv2StateStore again;
+  ASSERT_EQ(instance.Save(again), LV2_STATE_SUCCESS);
+  EXPECT_EQ(again.properties.begin()->second.bytes, store.properties.begin()->second.bytes);
+
+  // The saving instance sends the two once, in its next run, as that run would have.
+  const std::vector<Lv2MidiEvent> own = ControlChanges(instance.RunBlocks());
+  ASSERT_EQ(own.size(), 2u);
+  EXPECT_EQ(own[0].bytes, (std::vector<std::uint8_t>{0xB0, 29, 85})) << "Filter Mode HP";
+  EXPECT_EQ(own[1].bytes, (std::vector<std::uint8_t>{0xB0, 14, 127})) << "Drive";
+  EXPECT_EQ(instance.Output(filterMode), 2.0f);
+  EXPECT_EQ(instance.Output(drive), 127.0f);
+
+  // A host restores with its ports still at the defaults, or first set to the saved values.
+  for (bool portsSetFirst : {false, true}) {
+    SCOPED_TRACE(portsSetFirst ? "ports set first" : "ports at the defaults");
+    Lv2TestInstance restored;
+    ASSERT_TRUE(restored.Valid());
+    if (portsSetFirst) {
+      restored.Input(filterMode) = 2;
+      restored.Input(drive) = 127;
+    }
+    Lv2StateStore remapped = RemappedFor(restored, store);
+    ASSERT_EQ(restored.Restore(remapped), LV2_STATE_SUCCESS);
+    // A save before the next run takes none of the ports: the restored chunk holds the truth.
+    Lv2StateStore resaved;
+    ASSERT_EQ(restored.Save(resaved), LV2_STATE_SUCCESS);
+    EXPECT_EQ(resaved.properties.begin()->second.bytes, remapped.properties.begin()->second.bytes);
+
+    restored.Activate();
+    const std::vector<Lv2MidiEvent> ccs = ControlChanges(restored.RunBlocks());
+    std::vector<int> sentNumbers;
+    std::map<int, int> sentValues;
+    for (const Lv2MidiEvent& cc : ccs) {
+      sentNumbers.push_back(cc.bytes[1]);
+      sentValues[cc.bytes[1]] = cc.bytes[2];
+    }
+    EXPECT_EQ(sentNumbers, TableCcNumbers(restored)) << "the whole state, once, in table order";
+    EXPECT_EQ(sentValues[29], 85);
+    EXPECT_EQ(sentValues[14], 127);
+    EXPECT_EQ(restored.Output(filterMode), 2.0f);
+    EXPECT_EQ(restored.Output(drive), 127.0f);
+    EXPECT_TRUE(restored.RunBlocks().empty()) << "the ports' values are no change after it";
+  }
 }
 
 TEST_F(Lv2PluginTest, AMissingMistypedDamagedOrForeignStateIsRefusedAndChangesNothing) {
