@@ -20,6 +20,9 @@ static_assert(sizeof(LV2_Atom_Event) + 8 == Lv2PortLayout::kEventBytes, "a MIDI 
 // Blocks assumed when the host does not say (no options feature).
 constexpr int kDefaultMaxBlock = 8192;
 constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
+// A port's last seen value when it was not connected at a restore: whatever it shows first
+// counts as seen, not as a change. A NaN payload no host writes.
+constexpr std::uint32_t kUnseenBits = 0x7FA0DEADu;
 
 const void* FeatureData(const LV2_Feature* const* features, const char* uri) {
   for (int i = 0; features && features[i]; ++i)
@@ -172,7 +175,7 @@ void Lv2Plugin::PassAudioOnly(std::uint32_t frames) {
   }
 }
 
-double Lv2Plugin::TakeInputMove(ControlPorts& control, bool adopt) {
+double Lv2Plugin::TakeInputMove(ControlPorts& control) {
   if (!control.input) return kNoValue;
   // Compared as bits: one integer test per port in the common case of no change.
   const float value = *control.input;
@@ -181,7 +184,7 @@ double Lv2Plugin::TakeInputMove(ControlPorts& control, bool adopt) {
   if (bits == seen) return kNoValue;
   // Lost: a Save (or the run) on the other thread took this move.
   if (!control.lastInput.compare_exchange_strong(seen, bits, std::memory_order_relaxed)) return kNoValue;
-  if (std::isnan(value) || adopt) return kNoValue;
+  if (std::isnan(value) || seen == kUnseenBits) return kNoValue;
   const double normalized = seam_->NormalizedFromPlain(control.id, value);
   // The host showing what the controller holds (an editor's write-back) is no change.
   if (static_cast<float>(normalized) == static_cast<float>(seam_->Normalized(control.id))) return kNoValue;
@@ -189,22 +192,17 @@ double Lv2Plugin::TakeInputMove(ControlPorts& control, bool adopt) {
 }
 
 int Lv2Plugin::ReadControlInputs() {
-  const bool adopt = adoptInputs_.load(std::memory_order_acquire);
   int count = 0;
   for (int k = 0; k < controlCount_; ++k) {
-    const double normalized = TakeInputMove(controls_[k], adopt);
+    const double normalized = TakeInputMove(controls_[k]);
     if (!std::isnan(normalized)) paramIn_[static_cast<std::size_t>(count++)] = SeamParamChange{controls_[k].id, 0, normalized};
   }
-  // Cleared only now: a Save that sees it cleared also sees every port taken as seen.
-  if (adopt) adoptInputs_.store(false, std::memory_order_release);
   return count;
 }
 
 void Lv2Plugin::TakeInputMovesOutsideRun() {
-  // Ports not yet adopted after a restore are no moves: the restored chunk holds the truth.
-  if (adoptInputs_.load(std::memory_order_acquire)) return;
   for (int k = 0; k < controlCount_; ++k) {
-    const double normalized = TakeInputMove(controls_[k], false);
+    const double normalized = TakeInputMove(controls_[k]);
     if (std::isnan(normalized)) continue;
     // The seam's thread-safe host change: sets the value now, its CC goes out in the next run.
     seam_->SetNormalizedFromHost(controls_[k].id, normalized);
@@ -279,7 +277,14 @@ LV2_State_Status Lv2Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_St
   if (!data) return LV2_STATE_ERR_NO_PROPERTY;
   if (type != uris_.atomChunk) return LV2_STATE_ERR_BAD_TYPE;
   if (!seam_->LoadState(data, size)) return LV2_STATE_ERR_UNKNOWN;
-  adoptInputs_.store(true, std::memory_order_release);
+  // What the ports show now counts as seen: a port left stale sends nothing over the state. A
+  // port the host writes after the restore is a host change, sent after the state: that is how
+  // a preset's port values reach a host that hands them to the ports only at the next run.
+  // Nothing else runs during a restore, so the plain stores race with no one.
+  for (int k = 0; k < controlCount_; ++k) {
+    ControlPorts& control = controls_[k];
+    control.lastInput.store(control.input ? BitsOf(*control.input) : kUnseenBits, std::memory_order_relaxed);
+  }
   return LV2_STATE_SUCCESS;
 }
 

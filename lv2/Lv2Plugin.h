@@ -8,7 +8,9 @@
 // controller already holds is no change, so such a write-back sends nothing twice.
 //
 // A state saved takes the input ports that moved since the last run first, as that run would
-// have, so a host that writes a port and saves before running saves what it shows.
+// have, so a host that writes a port and saves before running saves what it shows. A restore
+// takes what the ports show then as seen: a stale port sends nothing over the restored state,
+// and a port the host writes after it (a preset's port values) is a host change like any other.
 //
 // Call order: Create ─▶ ConnectPort* ─▶ [Activate ─▶ Run* ─▶ Deactivate]* ─▶ destroy. Restore
 // comes from a host thread, never during another call (LV2's instantiation class). Save has a
@@ -48,8 +50,9 @@ class Lv2Plugin final : public ISeamHost {
   // The chunk as one atom:Chunk property. Save first takes the input ports' moves not yet run
   // (their CCs go out in the next run, once). Restore refuses a missing, mistyped, damaged or
   // foreign chunk with an error status and changes nothing; an accepted one goes out whole, in
-  // table order, in the next runs, and the input ports' values at the next run count as what
-  // the host now holds, not as changes (a Save before that run takes none of them either).
+  // table order, in the next runs. The input ports' values at the restore (at the first run for
+  // a port not connected then) count as what the host holds, not as changes; a port written
+  // after the restore is a change, sent after the state.
   // [host thread, also during Run]
   LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle);
   // [host thread, not during any other call]
@@ -92,7 +95,9 @@ class Lv2Plugin final : public ISeamHost {
   static int MaxBlockLength(const Uris& uris, const LV2_Feature* const* features);
   void MarkChanged(int id) { changedIds_.fetch_or(std::uint64_t{1} << id); }
   struct ControlPorts;
-  double TakeInputMove(ControlPorts& control, bool adopt);
+  // The normalized value to send for the input port's move since it was last seen, or NaN (no
+  // move, no number, the value the controller holds, or the other thread took the move).
+  double TakeInputMove(ControlPorts& control);
   int ReadControlInputs();
   void TakeInputMovesOutsideRun();
   int ReadMidiIn(std::uint32_t frames);
@@ -121,8 +126,6 @@ class Lv2Plugin final : public ISeamHost {
   };
   ControlPorts controls_[ControllerSeam::kParameterCount];
   int controlCount_ = 0;
-  // Set by Restore; cleared by the next run once it has taken the ports' values as seen.
-  std::atomic<bool> adoptInputs_{false};
   // Some value may have changed since the output ports were last written: a run changed one,
   // or the controller did outside a run. Spares a run with no changes the reading of them all.
   std::atomic<bool> outputsStale_{true};

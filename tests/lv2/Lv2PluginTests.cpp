@@ -47,6 +47,19 @@ std::vector<int> TableCcNumbers(const Lv2TestInstance& instance) {
   return numbers;
 }
 
+// Checks the CCs are the whole state, once, in table order, paced; gives each CC's value.
+std::map<int, int> ExpectWholeStateOnce(const Lv2TestInstance& instance, const std::vector<Lv2MidiEvent>& ccs) {
+  std::vector<int> sentNumbers;
+  std::map<int, int> sentValues;
+  for (const Lv2MidiEvent& cc : ccs) {
+    sentNumbers.push_back(cc.bytes[1]);
+    sentValues[cc.bytes[1]] = cc.bytes[2];
+  }
+  EXPECT_EQ(sentNumbers, TableCcNumbers(instance)) << "the whole state, once, in table order";
+  ExpectPacedOneMillisecondApart(ccs);
+  return sentValues;
+}
+
 // A store saved through one instance's host, its keys and types mapped by another's.
 Lv2StateStore RemappedFor(Lv2TestInstance& to, const Lv2StateStore& saved) {
   const Lv2StateStore::Property& chunk = saved.properties.begin()->second;
@@ -195,15 +208,7 @@ TEST_F(Lv2PluginTest, AStateGoesOutWholeInTableOrderAndTheHostsStalePortsAreNotS
   Lv2StateStore remapped = RemappedFor(restored, store);
   ASSERT_EQ(restored.Restore(remapped), LV2_STATE_SUCCESS);
   restored.Activate();
-  const std::vector<Lv2MidiEvent> ccs = ControlChanges(restored.RunBlocks());
-  std::vector<int> sentNumbers;
-  for (const Lv2MidiEvent& cc : ccs) sentNumbers.push_back(cc.bytes[1]);
-  EXPECT_EQ(sentNumbers, TableCcNumbers(restored)) << "the whole state, once, in table order";
-  ExpectPacedOneMillisecondApart(ccs);
-  for (const Lv2MidiEvent& cc : ccs)
-    if (cc.bytes[1] == 14) {
-      EXPECT_EQ(cc.bytes[2], 90);
-    }
+  EXPECT_EQ(ExpectWholeStateOnce(restored, ControlChanges(restored.RunBlocks()))[14], 90) << "Drive";
   EXPECT_EQ(restored.Output(drive), 90.0f);
   EXPECT_TRUE(restored.RunBlocks().empty()) << "the default still on the input port is not a change";
 }
@@ -244,20 +249,30 @@ TEST_F(Lv2PluginTest, AStateSavedBeforeTheNextRunHoldsThePortsTheHostWroteSinceT
     EXPECT_EQ(resaved.properties.begin()->second.bytes, remapped.properties.begin()->second.bytes);
 
     restored.Activate();
-    const std::vector<Lv2MidiEvent> ccs = ControlChanges(restored.RunBlocks());
-    std::vector<int> sentNumbers;
-    std::map<int, int> sentValues;
-    for (const Lv2MidiEvent& cc : ccs) {
-      sentNumbers.push_back(cc.bytes[1]);
-      sentValues[cc.bytes[1]] = cc.bytes[2];
-    }
-    EXPECT_EQ(sentNumbers, TableCcNumbers(restored)) << "the whole state, once, in table order";
-    EXPECT_EQ(sentValues[29], 85);
-    EXPECT_EQ(sentValues[14], 127);
+    std::map<int, int> sent = ExpectWholeStateOnce(restored, ControlChanges(restored.RunBlocks()));
+    EXPECT_EQ(sent[29], 85) << "Filter Mode HP";
+    EXPECT_EQ(sent[14], 127) << "Drive";
     EXPECT_EQ(restored.Output(filterMode), 2.0f);
     EXPECT_EQ(restored.Output(drive), 127.0f);
     EXPECT_TRUE(restored.RunBlocks().empty()) << "the ports' values are no change after it";
   }
+}
+
+// Some hosts hand the ports a preset's values only at the next run, after the restore; the
+// chunk they saved may be older than those values. The unit gets what the host shows.
+TEST_F(Lv2PluginTest, APortWrittenAfterARestoreGoesOutInTheStateInPlaceOfTheRestoredValue) {
+  const int drive = instance.ControlNamed("Drive");
+  const int filterMode = instance.ControlNamed("Filter Mode");
+  Lv2StateStore store;
+  ASSERT_EQ(instance.Save(store), LV2_STATE_SUCCESS);  // LP, Drive 0: the ports show the same
+  ASSERT_EQ(instance.Restore(store), LV2_STATE_SUCCESS);
+  instance.Input(filterMode) = 2;  // the preset's port values, HP and Drive 127
+  instance.Input(drive) = 127;
+  std::map<int, int> sent = ExpectWholeStateOnce(instance, ControlChanges(instance.RunBlocks()));
+  EXPECT_EQ(sent[29], 85) << "Filter Mode HP";
+  EXPECT_EQ(sent[14], 127) << "Drive";
+  EXPECT_EQ(instance.Output(filterMode), 2.0f);
+  EXPECT_EQ(instance.Output(drive), 127.0f);
 }
 
 TEST_F(Lv2PluginTest, AMissingMistypedDamagedOrForeignStateIsRefusedAndChangesNothing) {
