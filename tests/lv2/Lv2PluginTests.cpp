@@ -1,7 +1,9 @@
 // Guards the LV2 plug-in as a host drives it: a clean refusal without urid:map, audio passed
 // exactly, host changes of a run sent in that run 1 ms apart in the controls' own units, MIDI
 // passed through, Follow the Unit shown on the output ports, the state saved, restored whole
-// and refused when damaged or foreign, and changes made while deactivated sent after.
+// and refused when damaged or foreign, ports written since the last run saved and sent once
+// (also by a save during runs), ports written after a restore sent in the restored state's
+// place, and changes made while deactivated sent after.
 #include <gtest/gtest.h>
 
 #include <lv2/instance-access/instance-access.h>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "controller/ProductIdentity.h"
 #include "lv2/Lv2Identity.h"
@@ -255,6 +258,25 @@ TEST_F(Lv2PluginTest, AStateSavedBeforeTheNextRunHoldsThePortsTheHostWroteSinceT
     EXPECT_EQ(restored.Output(filterMode), 2.0f);
     EXPECT_EQ(restored.Output(drive), 127.0f);
     EXPECT_TRUE(restored.RunBlocks().empty()) << "the ports' values are no change after it";
+  }
+}
+
+// LV2 lets a host save while the plug-in runs: whichever takes a port's move sends it, once.
+TEST_F(Lv2PluginTest, ASaveDuringRunsTakesEachPortMoveExactlyOnce) {
+  const int drive = instance.ControlNamed("Drive");
+  for (int value = 1; value <= 40; ++value) {
+    SCOPED_TRACE(value);
+    instance.Input(drive) = static_cast<float>(value);  // before the thread starts: no race on it
+    Lv2StateStore store;
+    std::thread saver([&] { EXPECT_EQ(instance.Save(store), LV2_STATE_SUCCESS); });
+    std::vector<Lv2MidiEvent> ccs;
+    for (int run = 0; run < 4; ++run)
+      for (const Lv2MidiEvent& cc : ControlChanges(instance.Run(64))) ccs.push_back(cc);
+    saver.join();
+    for (const Lv2MidiEvent& cc : ControlChanges(instance.RunBlocks(4))) ccs.push_back(cc);
+    ASSERT_EQ(ccs.size(), 1u);
+    EXPECT_EQ(ccs[0].bytes, (std::vector<std::uint8_t>{0xB0, 14, static_cast<std::uint8_t>(value)}));
+    EXPECT_EQ(instance.Output(drive), static_cast<float>(value));
   }
 }
 
