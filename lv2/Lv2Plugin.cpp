@@ -195,7 +195,8 @@ int Lv2Plugin::ReadControlInputs() {
   int count = 0;
   for (int k = 0; k < controlCount_; ++k) {
     const double normalized = TakeInputMove(controls_[k]);
-    if (!std::isnan(normalized)) paramIn_[static_cast<std::size_t>(count++)] = SeamParamChange{controls_[k].id, 0, normalized};
+    if (std::isnan(normalized)) continue;
+    paramIn_[static_cast<std::size_t>(count++)] = SeamParamChange{controls_[k].id, 0, normalized};
   }
   return count;
 }

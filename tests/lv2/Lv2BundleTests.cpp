@@ -1,7 +1,8 @@
 // Guards the bundle as LV2's own tools read it: every Turtle file parses (serdi) and keeps to
 // the LV2 specification's vocabulary (lv2_validate), lv2ls lists
-// the plug-in, and lv2info shows each control with the range, default, kind and scale points
-// the seam's table gives it, beside its "current" output port.
+// the plug-in, lv2info shows each control with the range, default, kind and scale points
+// the seam's table gives it, beside its "current" output port, and each port group carries its
+// name both ways hosts read it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
