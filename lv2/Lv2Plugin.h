@@ -121,7 +121,7 @@ class Lv2Plugin final : public ISeamHost {
     int id = 0;
     const float* input = nullptr;
     std::atomic<std::uint32_t> lastInput{0};  // the value's bits
-    float* output = nullptr;
+    float* output = nullptr;  // [audio thread] this and lastShown
     float lastShown = 0.0f;
   };
   ControlPorts controls_[ControllerSeam::kParameterCount];
