@@ -30,3 +30,30 @@ function state_messages ()
 	for _, s in ipairs (kState) do if s[3] then t[#t + 1] = s[3] end end
 	return t
 end
+
+-- Saves a user preset of Filter Mode HP and Drive 127 (after wait_before_save ms), moves both
+-- away, loads the preset again and checks the values come back and each goes to the unit once.
+function check_preset_round_trip (label, wait_before_save)
+	start_engine ()
+	local plugin, log = make_session (false)
+	local plug = plugin:to_insert ():plugin (0)
+	wait_ms (200)
+	set_param (plugin, 4, 1.0) -- Filter Mode HP
+	set_param (plugin, 6, 1.0) -- Drive 127
+	if wait_before_save > 0 then wait_ms (wait_before_save) end
+	check (plug:save_preset (label).valid, "the preset was not saved")
+	set_param (plugin, 4, 0.0)
+	set_param (plugin, 6, 0.0)
+	wait_ms (300)
+	local before = #logged (log)
+	check (plug:load_preset (plug:preset_by_label (label)), "the preset did not load")
+	wait_ms (500)
+	check (math.abs (get_param (plugin, 4) - 1.0) < 1e-4 and math.abs (get_param (plugin, 6) - 1.0) < 1e-4,
+		"the preset brought back %g and %g", get_param (plugin, 4), get_param (plugin, 6))
+	local sent = control_changes (logged (log), before + 1)
+	for _, text in ipairs ({ "B0 1D 55", "B0 0E 7F" }) do
+		check (count_of (sent, text) == 1, "%s missing from %s", text, texts (sent))
+	end
+	check_paced (sent)
+	save_and_close ()
+end
