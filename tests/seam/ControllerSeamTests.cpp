@@ -210,6 +210,11 @@ TEST_F(ControllerSeamTest, AudioAndIncomingMidiPassThroughExactly) {
   EXPECT_EQ(std::memcmp(call.midiOut[0].bytes, note.bytes, 3), 0);
 }
 
+// Turning Follow the Unit on writes MidiOutput.ini in the settings folder. On Linux the tests
+// give each build a folder of its own; on Windows it is the user's profile, which the other
+// test programs running beside this one write too, and a failed write there waits in a message
+// box. So this case runs on Linux only, as the menu's own tests do.
+#if !defined(_WIN32)
 TEST_F(ControllerSeamTest, FollowedUnitMovesReachTheHostAsParameterChangesAndNothingIsSentBack) {
   Controller().RunMenuCommand(ControllerMenu::kFollowUnit);
   seam->SetActive(true);
@@ -224,4 +229,5 @@ TEST_F(ControllerSeamTest, FollowedUnitMovesReachTheHostAsParameterChangesAndNot
   EXPECT_TRUE(ProcessUntilQuiet().empty());
   Controller().RunMenuCommand(ControllerMenu::kFollowUnit);
 }
+#endif
 }  // namespace
