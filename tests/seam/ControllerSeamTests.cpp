@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "controller/ControllerMenu.h"
 #include "controller/QuenMarzelController.h"
 #include "seam/ControllerSeam.h"
+#include "support/TempFolder.h"
 
 namespace {
 constexpr int kBlock = 256;
@@ -210,13 +210,10 @@ TEST_F(ControllerSeamTest, AudioAndIncomingMidiPassThroughExactly) {
   EXPECT_EQ(std::memcmp(call.midiOut[0].bytes, note.bytes, 3), 0);
 }
 
-// Turning Follow the Unit on writes MidiOutput.ini in the settings folder. On Linux the tests
-// give each build a folder of its own; on Windows it is the user's profile, which the other
-// test programs running beside this one write too, and a failed write there waits in a message
-// box. So this case runs on Linux only, as the menu's own tests do.
-#if !defined(_WIN32)
 TEST_F(ControllerSeamTest, FollowedUnitMovesReachTheHostAsParameterChangesAndNothingIsSentBack) {
-  Controller().RunMenuCommand(ControllerMenu::kFollowUnit);
+  TempFolder settings;  // the choice is written here, never into the user's settings
+  Controller().MidiOutput().LoadSettings(settings.Path());
+  Controller().MidiOutput().SetFollowUnit(true);
   seam->SetActive(true);
   ProcessUntilQuiet();
   const std::vector<SentCC> sent = Process({}, {SeamMidiEvent{5, {0xB0, 14, 70}, 3}});
@@ -227,7 +224,5 @@ TEST_F(ControllerSeamTest, FollowedUnitMovesReachTheHostAsParameterChangesAndNot
   EXPECT_NEAR(lastParamOut[0].normalized, 70.0 / 127.0, 1e-6);
   EXPECT_NEAR(seam->Normalized(kDrive), 70.0 / 127.0, 1e-6);
   EXPECT_TRUE(ProcessUntilQuiet().empty());
-  Controller().RunMenuCommand(ControllerMenu::kFollowUnit);
 }
-#endif
 }  // namespace
