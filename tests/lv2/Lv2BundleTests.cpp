@@ -1,5 +1,5 @@
 // Guards the bundle as LV2's own tools read it: every Turtle file parses (serdi) and keeps to
-// the LV2 specification's vocabulary (lv2_validate), lv2ls lists
+// the classes and properties LV2 defines (lv2_validate reports no error), lv2ls lists
 // the plug-in, lv2info shows each control with the range, default, kind and scale points
 // the seam's table gives it, beside its "current" output port, and each port group carries its
 // name both ways hosts read it.
@@ -147,7 +147,7 @@ TEST(Lv2Bundle, EveryPortGroupCarriesItsNameAsLv2NameAndAsLabel) {
   }
 }
 
-TEST(Lv2Bundle, TheTurtleKeepsToTheLv2Specification) {
+TEST(Lv2Bundle, Lv2ValidateFindsNoErrorInTheTurtle) {
   const std::string bundle = QMC_LV2_BUNDLE_DIR;
   // lv2_validate prints its findings on stderr and counts them on its last line.
   const Output out = RunTool("lv2_validate '" + bundle + "/" + Lv2Identity::kManifestName + "' '" + bundle + "/" +
