@@ -2,8 +2,10 @@
 // X11 window on Linux, an HWND on Windows). The editor sizes itself: its corner grip scales it
 // and the host's frame follows through IPlugFrame::resizeView; the host cannot size it from
 // outside (canResize answers kResultFalse and checkSizeConstraint gives the editor's size).
-// On Linux the editor keeps its own X thread, as in VST2; the host's run loop, when its frame
-// offers one, serves the calls that must come on the UI thread (Vst3Component::DeliverUiCalls).
+// On Linux the editor runs on the host's run loop when the frame offers one (Vst3EditorLoop):
+// its X events, timers and paints come on the host's UI thread, from the loop's handlers.
+// Without one it keeps an X thread of its own, as in VST2, and the calls it makes that must
+// come on the UI thread wait for the host's next call there (Vst3Component::DeliverUiCalls).
 //
 // Call order (the format's): createView -> setFrame(frame) -> attached(parent) ->
 // [getSize, onSize]* -> removed -> setFrame(null) -> release. Every call on the UI thread.
@@ -11,10 +13,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "vst3/Vst3Abi.h"
 
 class Vst3Component;
+class Vst3EditorLoop;
 
 class Vst3View final : public vst3::IPlugView {
  public:
@@ -45,9 +49,11 @@ class Vst3View final : public vst3::IPlugView {
 
  private:
   bool EditorSize(vst3::ViewRect* rect) const;
+  void CloseEditor();
 
   std::atomic<std::uint32_t> refs_{1};
   Vst3Component* owner_;  // counted; null once the component terminated
   vst3::IPlugFrame* frame_ = nullptr;  // the host's, not counted (the format's rule)
   bool attached_ = false;
+  std::unique_ptr<Vst3EditorLoop> editorLoop_;  // Linux, while attached to a frame with a run loop
 };

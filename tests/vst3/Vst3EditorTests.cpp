@@ -1,11 +1,13 @@
 // Guards the VST3 editor on Linux in a real X11 window (under xvfb-run): the view opens into the
 // host's window and closes, it sizes itself (the host cannot, and asking gives its size), the
-// corner grip's new size reaches the host's frame through resizeView on the UI thread (from the
-// run loop's timer: the editor's own X thread makes the request).
+// corner grip's new size reaches the host's frame through resizeView on the UI thread; the
+// editor runs on the frame's run loop (its descriptors and timer) when the frame has one, and
+// on a thread of its own when the run loop refuses.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 
 // Last: Xlib defines names (None, Bool) that other headers use.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 using namespace vst3;
@@ -68,24 +71,65 @@ class Vst3EditorTest : public Vst3PluginTest {
     if (children) XFree(children);
     return static_cast<int>(count);
   }
-  // What a host's UI thread does while it waits: its run loop's timers, and a process block.
+  // What a host's UI thread does while it waits: its run loop.
   bool WaitFor(const std::function<bool()>& condition) {
-    for (int waited = 0; waited < kDeadlineMs; waited += 5) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+    while (std::chrono::steady_clock::now() < deadline) {
       if (condition()) return true;
-      runLoop.FireTimers();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      runLoop.Turn(5);
     }
     return condition();
+  }
+  // The run loop for a while, as a host's UI thread between two user actions.
+  void Serve(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) runLoop.Turn(5);
   }
   void PointerTo(int x, int y) {
     XTestFakeMotionEvent(display_, DefaultScreen(display_), kFrameX + x, kFrameY + y, CurrentTime);
     XSync(display_, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Serve(20);
   }
   void Button(bool press) {
     XTestFakeButtonEvent(display_, 1, press ? True : False, CurrentTime);
     XSync(display_, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Serve(20);
+  }
+  // Drags the corner grip 200 pixels right and down in ten steps.
+  void DragGrip(const ViewRect& size) {
+    PointerTo(size.right - 5, size.bottom - 5);
+    Button(true);
+    for (int step = 1; step <= 10; ++step) PointerTo(size.right - 5 + step * 20, size.bottom - 5 + step * 20);
+    Button(false);
+  }
+  // The share of the editor's window (the host window's child) that is not its black background.
+  double PaintedShare() {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(display_, window_, &root, &parent, &children, &count);
+    const Window editor = count == 1 ? children[0] : 0;
+    if (children) XFree(children);
+    XWindowAttributes attributes;
+    if (editor == 0 || !XGetWindowAttributes(display_, editor, &attributes)) return 0.0;
+    XImage* image = XGetImage(display_, editor, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!image) return 0.0;
+    long painted = 0;
+    for (int y = 0; y < attributes.height; ++y)
+      for (int x = 0; x < attributes.width; ++x) painted += (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
+    XDestroyImage(image);
+    return static_cast<double>(painted) / (static_cast<double>(attributes.width) * attributes.height);
+  }
+  static int ThreadCount() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) count += entry.is_directory();
+    return count;
+  }
+  // The run loop's timers that are not the component's own (the UI calls' wake-up, 20 ms).
+  std::vector<TimerInterval> EditorTimers() {
+    std::vector<TimerInterval> periods;
+    for (const RunLoop::Timer& timer : runLoop.timers)
+      if (timer.ms != 20) periods.push_back(timer.ms);
+    return periods;
   }
 
   TempFolder settings_;
@@ -140,10 +184,7 @@ TEST_F(Vst3EditorTest, TheCornerGripsSizeReachesTheHostsFrameOnTheUiThread) {
   ASSERT_EQ(view_->setFrame(&frame_), kResultOk);
   ASSERT_EQ(view_->attached(reinterpret_cast<void*>(window_), kPlatformTypeX11EmbedWindowId), kResultOk);
   ASSERT_TRUE(WaitFor([&] { return ChildCount() == 1; }));
-  PointerTo(size.right - 5, size.bottom - 5);
-  Button(true);
-  for (int step = 1; step <= 10; ++step) PointerTo(size.right - 5 + step * 20, size.bottom - 5 + step * 20);
-  Button(false);
+  DragGrip(size);
   // The pointer ends at (w + 195, h + 195) in the editor: the grip scales it by
   // (w + 195 + h + 195) / (w + h), and the frame is asked for that size last.
   const double scale = (size.right + 195.0 + size.bottom + 195.0) / (size.right + size.bottom);
@@ -157,6 +198,75 @@ TEST_F(Vst3EditorTest, TheCornerGripsSizeReachesTheHostsFrameOnTheUiThread) {
   EXPECT_EQ(now.right, expected.right);
   EXPECT_EQ(now.bottom, expected.bottom);
   EXPECT_EQ(view_->removed(), kResultOk);
+}
+
+// The frame's run loop does the editor's work: no thread of its own, nothing painted until the
+// loop runs, its timer as slow as the editor's when idle and brisk while it is dragged, never
+// changed from inside the timer's own callback, and everything taken back when it is removed.
+TEST_F(Vst3EditorTest, RunsOnTheFramesRunLoop) {
+  view_ = controller->createView(kViewTypeEditor);
+  ASSERT_TRUE(view_);
+  ViewRect size{};
+  ASSERT_EQ(view_->getSize(&size), kResultOk);
+  MakeWindow(size.right + 400, size.bottom + 400);
+  ASSERT_EQ(view_->setFrame(&frame_), kResultOk);
+  const int threadsBefore = ThreadCount();
+  ASSERT_EQ(view_->attached(reinterpret_cast<void*>(window_), kPlatformTypeX11EmbedWindowId), kResultOk);
+  EXPECT_EQ(ThreadCount(), threadsBefore) << "the editor started a thread of its own";
+  EXPECT_EQ(runLoop.watches.size(), 2u) << "the X connection and the editor's wake-up";
+  ASSERT_EQ(EditorTimers().size(), 1u);
+  XSync(display_, False);
+  EXPECT_LT(PaintedShare(), 0.01) << "painted before the host's loop ran";
+  EXPECT_TRUE(WaitFor([&] { return PaintedShare() > 0.5; })) << "the run loop painted the editor";
+  Serve(300);
+  ASSERT_EQ(EditorTimers().size(), 1u);
+  const TimerInterval idle = EditorTimers()[0];
+  EXPECT_GE(idle, 50u) << "an idle editor wakes the host's loop no more often than its own thread would";
+
+  // The grip's drag: input from the X connection, the timer brisk meanwhile, the frame asked.
+  TimerInterval briskest = idle;
+  PointerTo(size.right - 5, size.bottom - 5);
+  Button(true);
+  for (int step = 1; step <= 10; ++step) {
+    PointerTo(size.right - 5 + step * 20, size.bottom - 5 + step * 20);
+    for (TimerInterval period : EditorTimers()) briskest = std::min(briskest, period);
+  }
+  Button(false);
+  EXPECT_TRUE(WaitFor([&] { return !frame_.resizes.empty(); })) << "the grip reached the frame";
+  EXPECT_LT(briskest, idle) << "the timer follows the editor's pace while it works";
+  EXPECT_TRUE(WaitFor([&] { return EditorTimers().size() == 1 && EditorTimers()[0] == idle; }))
+      << "back to the idle pace";
+  EXPECT_EQ(runLoop.timerChangesInsideTimers, 0);
+  EXPECT_EQ(runLoop.handlersRegisteredTwice, 0);
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+
+  EXPECT_EQ(view_->removed(), kResultOk);
+  EXPECT_TRUE(runLoop.watches.empty()) << "removed takes the descriptors back";
+  EXPECT_TRUE(EditorTimers().empty()) << "and the timer";
+  EXPECT_EQ(ChildCount(), 0);
+  runLoop.FireTimers();  // a host's late turn finds nothing of the editor
+}
+
+// A run loop that refuses the editor's descriptor leaves it as it was: the editor runs on a
+// thread of its own and still answers the pointer.
+TEST_F(Vst3EditorTest, ARunLoopThatRefusesLeavesTheEditorOnItsOwnThread) {
+  view_ = controller->createView(kViewTypeEditor);
+  ASSERT_TRUE(view_);
+  ViewRect size{};
+  ASSERT_EQ(view_->getSize(&size), kResultOk);
+  MakeWindow(size.right + 400, size.bottom + 400);
+  ASSERT_EQ(view_->setFrame(&frame_), kResultOk);
+  const int threadsBefore = ThreadCount();
+  runLoop.refusals = 1;
+  ASSERT_EQ(view_->attached(reinterpret_cast<void*>(window_), kPlatformTypeX11EmbedWindowId), kResultOk);
+  EXPECT_TRUE(runLoop.watches.empty());
+  EXPECT_TRUE(EditorTimers().empty());
+  EXPECT_EQ(ThreadCount(), threadsBefore + 1);
+  EXPECT_TRUE(WaitFor([&] { return PaintedShare() > 0.5; }));
+  DragGrip(size);
+  EXPECT_TRUE(WaitFor([&] { return !frame_.resizes.empty(); }));
+  EXPECT_EQ(view_->removed(), kResultOk);
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threadsBefore; }));
 }
 
 }  // namespace
