@@ -7,17 +7,16 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "Vst3PluginFixture.h"
+#include "support/ScreenProbe.h"
 #include "support/TempFolder.h"
 
 // Last: Xlib defines names (None, Bool) that other headers use.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 using namespace vst3;
@@ -102,28 +101,8 @@ class Vst3EditorTest : public Vst3PluginTest {
     for (int step = 1; step <= 10; ++step) PointerTo(size.right - 5 + step * 20, size.bottom - 5 + step * 20);
     Button(false);
   }
-  // The share of the editor's window (the host window's child) that is not its black background.
-  double PaintedShare() {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    XQueryTree(display_, window_, &root, &parent, &children, &count);
-    const Window editor = count == 1 ? children[0] : 0;
-    if (children) XFree(children);
-    XWindowAttributes attributes;
-    if (editor == 0 || !XGetWindowAttributes(display_, editor, &attributes)) return 0.0;
-    XImage* image = XGetImage(display_, editor, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (!image) return 0.0;
-    long painted = 0;
-    for (int y = 0; y < attributes.height; ++y)
-      for (int x = 0; x < attributes.width; ++x) painted += (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
-    XDestroyImage(image);
-    return static_cast<double>(painted) / (static_cast<double>(attributes.width) * attributes.height);
-  }
-  static int ThreadCount() {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) count += entry.is_directory();
-    return count;
-  }
+  double PaintedShare() { return PaintedShareOfOnlyChild(display_, window_); }
+  static int ThreadCount() { return ThreadsOfThisProcess(); }
   // The run loop's timers that are not the component's own (the UI calls' wake-up, 20 ms).
   std::vector<TimerInterval> EditorTimers() {
     std::vector<TimerInterval> periods;
