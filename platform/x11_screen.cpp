@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ipc.h>
@@ -136,6 +137,7 @@ Display* OpenDisplay() {
 constexpr int kDoubleClickMs = 500;
 constexpr int kDoubleClickDistance = 4;
 constexpr int kLongestWaitMs = 50;
+constexpr char kThreadName[] = "editor screen";  // at most 15 characters
 
 int Monotonic() {
   timespec now;
@@ -428,6 +430,7 @@ void ScreenLoop::Start() {
   started_ = true;
   if (hostLoopOffered_ && StartOnHostLoop()) return;
   thread_ = std::thread([self = shared_from_this()] { self->Run(); });
+  pthread_setname_np(thread_.native_handle(), kThreadName);  // what a debugger or top shows of it
 }
 
 void ScreenLoop::AddChild(HWND child, HWND parent, int x, int y, int width, int height) {

@@ -203,10 +203,10 @@ TEST_F(ClapEditor, RunsOnTheHostsMainLoop) {
   };
 
   ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
-  const int threadsBefore = ThreadsOfThisProcess();
+  const int threadsBefore = EditorScreenThreads();
   const clap_window frame = Frame();
   ASSERT_TRUE(gui->set_parent(plugin, &frame));
-  EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore) << "the editor started a thread of its own";
+  EXPECT_EQ(EditorScreenThreads(), threadsBefore) << "the editor started a thread of its own";
   EXPECT_EQ(loop.fds.size(), 2u) << "the X connection and the editor's wake-up";
   ASSERT_EQ(loop.timers.size(), 1u);
   XSync(display_, False);
@@ -243,7 +243,7 @@ TEST_F(ClapEditor, RunsOnTheHostsMainLoop) {
   gui->destroy(plugin);
   EXPECT_TRUE(loop.fds.empty() && loop.timers.empty()) << "destroy takes everything back";
   loopHost.Turn(5);
-  EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+  EXPECT_EQ(EditorScreenThreads(), threadsBefore);
 }
 
 // A host that refuses the editor's descriptor is left as it was, and the editor runs on a
@@ -255,13 +255,13 @@ TEST_F(ClapEditor, AHostThatRefusesItsLoopLeavesTheEditorOnItsOwnThread) {
   const auto* gui = loopHost.Ext<clap_plugin_gui>(CLAP_EXT_GUI);
   loopHost.mainLoop.refusals = 1;
   ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
-  const int threadsBefore = ThreadsOfThisProcess();
+  const int threadsBefore = EditorScreenThreads();
   const clap_window frame = Frame();
   ASSERT_TRUE(gui->set_parent(plugin, &frame));
   EXPECT_TRUE(loopHost.mainLoop.fds.empty() && loopHost.mainLoop.timers.empty());
-  EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore + 1);
+  EXPECT_EQ(EditorScreenThreads(), threadsBefore + 1);
   EXPECT_TRUE(WaitFor([&] { return PaintedShareOfOnlyChild(display_, frame_) > 0.5; }));
   gui->destroy(plugin);
-  EXPECT_TRUE(WaitFor([&] { return ThreadsOfThisProcess() == threadsBefore; }));
+  EXPECT_TRUE(WaitFor([&] { return EditorScreenThreads() == threadsBefore; }));
 }
 }  // namespace

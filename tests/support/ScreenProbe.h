@@ -1,10 +1,12 @@
-// What a test sees of an editor on a real X screen, and of the threads of its process: to tell
+// What a test sees of an editor on a real X screen, and of the editors' threads: to tell
 // an editor that runs on the host's loop (painted only once the loop runs, no thread of its
 // own) from one that runs on a thread of its own. Linux only.
 #pragma once
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -33,8 +35,14 @@ inline double PaintedShareOfOnlyChild(Display* display, Window parent) {
   return static_cast<double>(painted) / (static_cast<double>(width) * height);
 }
 
-inline int ThreadsOfThisProcess() {
+// The editors' screen threads running in this process (the layer names each "editor screen").
+inline int EditorScreenThreads() {
   int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) count += entry.is_directory();
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    count += name == "editor screen";
+  }
   return count;
 }

@@ -102,7 +102,6 @@ class Vst3EditorTest : public Vst3PluginTest {
     Button(false);
   }
   double PaintedShare() { return PaintedShareOfOnlyChild(display_, window_); }
-  static int ThreadCount() { return ThreadsOfThisProcess(); }
   // The run loop's timers that are not the component's own (the UI calls' wake-up, 20 ms).
   std::vector<TimerInterval> EditorTimers() {
     std::vector<TimerInterval> periods;
@@ -189,9 +188,9 @@ TEST_F(Vst3EditorTest, RunsOnTheFramesRunLoop) {
   ASSERT_EQ(view_->getSize(&size), kResultOk);
   MakeWindow(size.right + 400, size.bottom + 400);
   ASSERT_EQ(view_->setFrame(&frame_), kResultOk);
-  const int threadsBefore = ThreadCount();
+  const int threadsBefore = EditorScreenThreads();
   ASSERT_EQ(view_->attached(reinterpret_cast<void*>(window_), kPlatformTypeX11EmbedWindowId), kResultOk);
-  EXPECT_EQ(ThreadCount(), threadsBefore) << "the editor started a thread of its own";
+  EXPECT_EQ(EditorScreenThreads(), threadsBefore) << "the editor started a thread of its own";
   EXPECT_EQ(runLoop.watches.size(), 2u) << "the X connection and the editor's wake-up";
   ASSERT_EQ(EditorTimers().size(), 1u);
   XSync(display_, False);
@@ -217,7 +216,7 @@ TEST_F(Vst3EditorTest, RunsOnTheFramesRunLoop) {
       << "back to the idle pace";
   EXPECT_EQ(runLoop.timerChangesInsideTimers, 0);
   EXPECT_EQ(runLoop.handlersRegisteredTwice, 0);
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(EditorScreenThreads(), threadsBefore);
 
   EXPECT_EQ(view_->removed(), kResultOk);
   EXPECT_TRUE(runLoop.watches.empty()) << "removed takes the descriptors back";
@@ -235,17 +234,17 @@ TEST_F(Vst3EditorTest, ARunLoopThatRefusesLeavesTheEditorOnItsOwnThread) {
   ASSERT_EQ(view_->getSize(&size), kResultOk);
   MakeWindow(size.right + 400, size.bottom + 400);
   ASSERT_EQ(view_->setFrame(&frame_), kResultOk);
-  const int threadsBefore = ThreadCount();
+  const int threadsBefore = EditorScreenThreads();
   runLoop.refusals = 1;
   ASSERT_EQ(view_->attached(reinterpret_cast<void*>(window_), kPlatformTypeX11EmbedWindowId), kResultOk);
   EXPECT_TRUE(runLoop.watches.empty());
   EXPECT_TRUE(EditorTimers().empty());
-  EXPECT_EQ(ThreadCount(), threadsBefore + 1);
+  EXPECT_EQ(EditorScreenThreads(), threadsBefore + 1);
   EXPECT_TRUE(WaitFor([&] { return PaintedShare() > 0.5; }));
   DragGrip(size);
   EXPECT_TRUE(WaitFor([&] { return !frame_.resizes.empty(); }));
   EXPECT_EQ(view_->removed(), kResultOk);
-  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threadsBefore; }));
+  EXPECT_TRUE(WaitFor([&] { return EditorScreenThreads() == threadsBefore; }));
 }
 
 }  // namespace
