@@ -12,6 +12,8 @@ cd "$root"
 # gui/win/ counts as gui/. The lowest folders (raster/, platform/) include none of the others.
 # tools/: the host programs know the plug-in only through the VST records; qmctl reads and
 # writes saved states with the product's own code, so tools/ may reach down to controller/.
+# tools/vst3host/ (the host's side of VST3, for hostcheck and the tests) reaches vst3/ for the
+# format's ABI header vst3/Vst3Abi.h only, never the binding itself (checked below).
 # standalone/: the stand-alone program is the plug-in's host, and shows the plug-in's own
 # menus and port choices, so it too reaches down to controller/.
 # seam/: the one format-neutral face of the controller; the format bindings vst3/, clap/ and
@@ -19,7 +21,7 @@ cd "$root"
 # folder (vst/ is the VST2 binding, which the seam drives as a host would).
 declare -A allowed=(
   [standalone]="controller vst gui core raster"
-  [tools]="controller vst gui core raster"
+  [tools]="controller vst vst3 gui core raster"
   [tests]="standalone tools seam vst3 clap lv2 controller vst gui core raster platform"
   [bench]="standalone tests seam vst3 clap lv2 controller vst gui core raster platform"
   [fuzz]="tools tests seam vst3 clap lv2 controller vst gui core raster platform"
@@ -77,6 +79,16 @@ while read -r from to count; do
     status=1
   fi
 done <<<"$edges"
+
+# tools/ knows VST3 through its ABI header only.
+binding_includes=$(grep -rnE --include='*.h' --include='*.cpp' \
+    "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]vst3/" tools 2>/dev/null |
+  grep -v 'vst3/Vst3Abi\.h' || true)
+if [ -n "$binding_includes" ]; then
+  echo "tools/ includes vst3/ beyond its ABI header vst3/Vst3Abi.h:"
+  sed 's/^/  /' <<<"$binding_includes"
+  status=1
+fi
 
 if [ "$status" -eq 0 ]; then
   echo "No forbidden edge and no cycle."
