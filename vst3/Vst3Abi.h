@@ -89,6 +89,15 @@ constexpr Iid MakeIid(std::uint32_t l1, std::uint32_t l2, std::uint32_t l3, std:
 // True when iid (16 bytes from a host, or null) names the interface known.
 inline bool SameIid(const char* iid, const Iid& known) { return iid && std::memcmp(iid, known.bytes, 16) == 0; }
 
+// A C host may pass a null pointer where these declarations take a reference (the ABI passes
+// both alike). Read through a volatile copy: a compiler may take a reference's address as
+// never null and drop a plain test.
+template <class Record>
+inline bool IsNullRecord(const Record& record) {
+  const Record* volatile address = &record;
+  return address == nullptr;
+}
+
 constexpr Iid kFUnknownIid = MakeIid(0x00000000, 0x00000000, 0xC0000000, 0x00000046);
 constexpr Iid kIPluginBaseIid = MakeIid(0x22888DDB, 0x156E45AE, 0x8358B348, 0x08190625);
 constexpr Iid kIPluginFactoryIid = MakeIid(0x7A4D811C, 0x52114A1F, 0xAED9D2EE, 0x0B43BF9F);

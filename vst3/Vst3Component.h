@@ -65,6 +65,8 @@ class Vst3Component final : public Vst3ComponentSide,
   // Room for one block's host changes and incoming MIDI; more in one block are dropped.
   static constexpr int kMaxParamInPerCall = 1024;
   static constexpr int kMaxMidiInPerCall = 512;
+  // The largest block setupProcessing takes: about 20 s at 48 kHz, far above any host's.
+  static constexpr int kMaxBlockFrames = 1 << 20;
 
   Vst3Component();  // counted once
   ~Vst3Component() override;

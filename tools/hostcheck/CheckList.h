@@ -10,6 +10,10 @@
 
 #include "tools/host/ModuleLoader.h"
 
+namespace vst3 {
+class IPluginFactory;
+}
+
 // A small deterministic generator, so a failing run can be repeated with the same seed.
 class Random {
  public:
@@ -33,7 +37,11 @@ class Random {
 class CheckContext {
  public:
   CheckContext(PluginEntryProc entry, double scale, std::uint64_t seed) : entry_(entry), scale_(scale), seed_(seed) {}
+  // A VST3 module's checks are given its factory instead.
+  CheckContext(vst3::IPluginFactory* factory, double scale, std::uint64_t seed)
+      : factory_(factory), scale_(scale), seed_(seed) {}
   PluginEntryProc Entry() const { return entry_; }
+  vst3::IPluginFactory* Factory() const { return factory_; }
   // A repeat count scaled for the run (--quick, --scale), never below 1.
   int Count(int full) const;
   std::uint64_t Seed() const { return seed_; }
@@ -50,7 +58,8 @@ class CheckContext {
   void ClearFaults() { faults_.clear(); }
 
  private:
-  PluginEntryProc entry_;
+  PluginEntryProc entry_ = nullptr;
+  vst3::IPluginFactory* factory_ = nullptr;
   double scale_;
   std::uint64_t seed_;
   std::vector<std::string> faults_;
@@ -74,3 +83,11 @@ void AddEventChecks(CheckList& checks);
 void AddAudioPathChecks(CheckList& checks);
 void AddThreadChecks(CheckList& checks);
 void AddDeliveryChecks(CheckList& checks);
+// The VST3 module's checks (names vst3.*).
+void AddVst3FactoryChecks(CheckList& checks);
+void AddVst3LifecycleChecks(CheckList& checks);
+void AddVst3NullChecks(CheckList& checks);
+void AddVst3ValueChecks(CheckList& checks);
+void AddVst3StateChecks(CheckList& checks);
+void AddVst3ProcessChecks(CheckList& checks);
+void AddVst3ThreadChecks(CheckList& checks);
