@@ -90,11 +90,10 @@ constexpr Iid MakeIid(std::uint32_t l1, std::uint32_t l2, std::uint32_t l3, std:
 inline bool SameIid(const char* iid, const Iid& known) { return iid && std::memcmp(iid, known.bytes, 16) == 0; }
 
 // A C host may pass a null pointer where these declarations take a reference (the ABI passes
-// both alike). Read through a volatile copy: a compiler may take a reference's address as
-// never null and drop a plain test.
-template <class Record>
-inline bool IsNullRecord(const Record& record) {
-  const Record* volatile address = &record;
+// both alike): IsNullRecord(&record). Read through a volatile copy, since a compiler may take a
+// reference's address as never null and drop a plain test.
+inline bool IsNullRecord(const void* record) {
+  const void* volatile address = record;
   return address == nullptr;
 }
 

@@ -108,7 +108,7 @@ std::int32_t QMC_VST3_API Vst3Component::getBusCount(MediaType type, BusDirectio
 
 tresult QMC_VST3_API Vst3Component::getBusInfo(MediaType type, BusDirection direction, std::int32_t index,
                                                BusInfo& bus) {
-  if (getBusCount(type, direction) == 0 || index != 0 || IsNullRecord(bus)) return kInvalidArgument;
+  if (getBusCount(type, direction) == 0 || index != 0 || IsNullRecord(&bus)) return kInvalidArgument;
   std::memset(&bus, 0, sizeof bus);
   bus.mediaType = type;
   bus.direction = direction;
@@ -163,7 +163,7 @@ tresult QMC_VST3_API Vst3Component::setBusArrangements(SpeakerArrangement* input
 
 tresult QMC_VST3_API Vst3Component::getBusArrangement(BusDirection direction, std::int32_t index,
                                                       SpeakerArrangement& arrangement) {
-  if ((direction != kInput && direction != kOutput) || index != 0 || IsNullRecord(arrangement)) return kInvalidArgument;
+  if ((direction != kInput && direction != kOutput) || index != 0 || IsNullRecord(&arrangement)) return kInvalidArgument;
   arrangement = kSpeakerStereo;
   return kResultOk;
 }
@@ -174,7 +174,7 @@ tresult QMC_VST3_API Vst3Component::canProcessSampleSize(std::int32_t symbolicSa
 
 tresult QMC_VST3_API Vst3Component::setupProcessing(ProcessSetup& setup) {
   if (!seam_) return kNotInitialized;
-  if (IsNullRecord(setup)) return kInvalidArgument;
+  if (IsNullRecord(&setup)) return kInvalidArgument;
   if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kInvalidArgument;
   // A block size no host means (the controller would set aside room for it) is refused, and
   // the setup before it stays.
@@ -190,7 +190,7 @@ tresult QMC_VST3_API Vst3Component::setProcessing(TBool) {
 }
 
 tresult QMC_VST3_API Vst3Component::process(ProcessData& data) {
-  if (IsNullRecord(data)) return kInvalidArgument;
+  if (IsNullRecord(&data)) return kInvalidArgument;
   if (!seam_ || !active_.load(std::memory_order_relaxed)) {
     CopyThrough(data);  // no controller to run: the audio still passes
     return seam_ ? kResultOk : kNotInitialized;
@@ -387,7 +387,7 @@ std::int32_t QMC_VST3_API Vst3Component::getParameterCount() { return parameters
 
 tresult QMC_VST3_API Vst3Component::getParameterInfo(std::int32_t index, ParameterInfo& info) {
   if (!seam_) return kNotInitialized;
-  if (IsNullRecord(info)) return kInvalidArgument;
+  if (IsNullRecord(&info)) return kInvalidArgument;
   return parameters_->Describe(*seam_, index, &info) ? kResultOk : kInvalidArgument;
 }
 
@@ -406,7 +406,7 @@ tresult QMC_VST3_API Vst3Component::getParamStringByValue(ParamID id, ParamValue
 
 tresult QMC_VST3_API Vst3Component::getParamValueByString(ParamID id, char16* text, ParamValue& normalized) {
   if (!seam_) return kNotInitialized;
-  if (!text || IsNullRecord(normalized)) return kInvalidArgument;
+  if (!text || IsNullRecord(&normalized)) return kInvalidArgument;
   const std::string utf8 = vst3text::FromUtf16(text, 128);
   const int control = parameters_->ControlId(id);
   double value = 0.0;
@@ -473,7 +473,7 @@ IPlugView* QMC_VST3_API Vst3Component::createView(FIDString name) {
 
 tresult QMC_VST3_API Vst3Component::getMidiControllerAssignment(std::int32_t busIndex, std::int16_t channel,
                                                                 CtrlNumber controller, ParamID& id) {
-  if (!parameters_ || busIndex != 0 || IsNullRecord(id)) return kResultFalse;
+  if (!parameters_ || busIndex != 0 || IsNullRecord(&id)) return kResultFalse;
   return parameters_->MidiMapId(channel, controller, &id) ? kResultTrue : kResultFalse;
 }
 

@@ -47,9 +47,10 @@ class Vst3Instance {
 };
 
 // A reference a C host passes as a null pointer (the ABI passes references as pointers). Made
-// through a volatile pointer, so the compiler keeps the call as the host makes it.
+// through a volatile pointer, so the compiler keeps the call as the host makes it, and out of
+// the sanitizer's sight, which would stop the battery at the host's side of the call.
 template <class T>
-T& NullReference() {
+__attribute__((no_sanitize("null"))) T& NullReference() {
   T* volatile none = nullptr;
   return *none;
 }

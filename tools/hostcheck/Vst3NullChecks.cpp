@@ -15,7 +15,8 @@ void QueryNulls(CheckContext& context, FUnknown* face, const char* name) {
     context.Fail("%s's queryInterface answered into a null pointer", name);
 }
 
-void NullsInto(CheckContext& context, Vst3Instance& instance) {
+// Out of the sanitizer's null checks: the null records are the host's, passed on purpose.
+__attribute__((no_sanitize("null"))) void NullsInto(CheckContext& context, Vst3Instance& instance) {
   IComponent* component = instance.component;
   IAudioProcessor* processor = instance.processor;
   IEditController* controller = instance.controller;

@@ -35,7 +35,8 @@ void FrameCounts(CheckContext& context) {
 // A process call made from this data; answers are not judged, only survived.
 void Survive(IAudioProcessor* processor, ProcessData data) { processor->process(data); }
 
-void NullData(CheckContext& context) {
+// Out of the sanitizer's null checks: the null record is the host's, passed on purpose.
+__attribute__((no_sanitize("null"))) void NullData(CheckContext& context) {
   Vst3Instance instance(context.Factory());
   if (!instance.Valid() || !instance.Start()) return context.Fail("no started instance");
   IAudioProcessor* processor = instance.processor;

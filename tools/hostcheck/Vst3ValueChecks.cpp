@@ -1,4 +1,4 @@
-// VST3 parameters at odd indexes and ids, odd normalized values through the controller and
+// VST3 buses of odd types, directions and indexes; parameters at odd indexes and ids, odd normalized values through the controller and
 // through the process call's queues (offsets past the block, unsorted, too many), the MIDI map
 // at odd buses, channels and numbers, and texts to values from empty, huge and non-ASCII text.
 #include <algorithm>
@@ -50,6 +50,43 @@ std::vector<ParamID> UnknownIds(Vst3Instance& instance) {
   const ParamID highest = *std::max_element(known.begin(), known.end());
   if (std::find(known.begin(), known.end(), highest + 1) == known.end()) unknown.push_back(highest + 1);
   return unknown;
+}
+
+// Buses of odd types, directions and indexes are none: counted 0, described and switched never.
+void OddBuses(CheckContext& context) {
+  Vst3Instance instance(context.Factory());
+  if (!instance.Valid() || !instance.initialized) return context.Fail("no initialized instance");
+  IComponent* component = instance.component;
+  IAudioProcessor* processor = instance.processor;
+  const std::int32_t types[] = {kAudio, kEvent, -1, 2, INT_MAX, INT_MIN};
+  const std::int32_t directions[] = {kInput, kOutput, -1, 2, INT_MAX};
+  for (std::int32_t type : types)
+    for (std::int32_t direction : directions) {
+      const bool real = (type == kAudio || type == kEvent) && (direction == kInput || direction == kOutput);
+      const std::int32_t count = component->getBusCount(type, direction);
+      if (!real && count != 0) context.Fail("bus type %d, direction %d counts %d buses", type, direction, count);
+      for (std::int32_t index : {0, -1, count, INT_MAX, INT_MIN}) {
+        const bool exists = real && index >= 0 && index < count;
+        BusInfo bus;
+        if (!exists && component->getBusInfo(type, direction, index, bus) == kResultOk)
+          context.Fail("getBusInfo(%d, %d, %d) described a bus", type, direction, index);
+        if (exists && component->getBusInfo(type, direction, index, bus) != kResultOk)
+          context.Fail("getBusInfo(%d, %d, %d) refused a counted bus", type, direction, index);
+        if (!exists && component->activateBus(type, direction, index, 1) == kResultOk)
+          context.Fail("activateBus(%d, %d, %d) took no bus", type, direction, index);
+        SpeakerArrangement arrangement = 0;
+        if (type == kAudio && !exists && processor->getBusArrangement(direction, index, arrangement) == kResultOk)
+          context.Fail("getBusArrangement(%d, %d) answered for no bus", direction, index);
+      }
+    }
+  // Arrangements the plug-in cannot take: none, too many, mono, negative counts.
+  SpeakerArrangement pair[] = {kSpeakerStereo, kSpeakerStereo}, mono = 0x1;
+  if (processor->setBusArrangements(pair, 0, pair, 0) == kResultTrue) context.Fail("took no buses");
+  if (processor->setBusArrangements(pair, 2, pair, 2) == kResultTrue) context.Fail("took two buses each way");
+  if (processor->setBusArrangements(&mono, 1, &mono, 1) == kResultTrue) context.Fail("took mono buses");
+  processor->setBusArrangements(pair, -1, pair, INT_MIN);
+  component->setIoMode(-7);
+  ExpectVst3Healthy(context, instance, "odd buses");
 }
 
 void OddIndexes(CheckContext& context) {
@@ -188,6 +225,7 @@ void TextToValue(CheckContext& context) {
 }  // namespace
 
 void AddVst3ValueChecks(CheckList& checks) {
+  checks.push_back({"vst3.buses.odd", OddBuses});
   checks.push_back({"vst3.parameters.odd-indexes", OddIndexes});
   checks.push_back({"vst3.parameters.odd-values", OddValues});
   checks.push_back({"vst3.parameters.queue-points", QueuePoints});
