@@ -185,6 +185,7 @@ void ControllerSeam::ReadAllValues() {
 std::size_t ControllerSeam::MaxStateBytes() { return static_cast<std::size_t>(IEffectVST::kMaxChunkBytes); }
 
 std::vector<std::uint8_t> ControllerSeam::SaveState() {
+  const std::lock_guard<std::recursive_mutex> lock(stateLock_);
   void* data = nullptr;
   const VstIntPtr size = Dispatch(effGetChunk, 0, 0, &data);
   if (size <= 0 || !data) return {};
@@ -195,8 +196,11 @@ std::vector<std::uint8_t> ControllerSeam::SaveState() {
 bool ControllerSeam::LoadState(const void* data, std::size_t size) {
   if (!data || size == 0 || size > MaxStateBytes()) return false;
   // The binding's effSetChunk does not change the data; the cast is only its signature's.
-  const bool accepted =
-      Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(size), const_cast<void*>(data)) == 1;
+  bool accepted = false;
+  {
+    const std::lock_guard<std::recursive_mutex> lock(stateLock_);
+    accepted = Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(size), const_cast<void*>(data)) == 1;
+  }
   if (!accepted) return false;
   ReadAllValues();
   host_.RescanValues();

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -229,4 +230,9 @@ class ControllerSeam {
   // The values as the host should see them, kept on every change, so that reading one never
   // waits for the controller's lock.
   std::atomic<float> values_[kParameterCount];
+  // [any host thread] Held across effGetChunk and the copy of the chunk it points to, and
+  // across effSetChunk, which writes that same buffer: a save beside a restore comes out
+  // whole. Only the controller is called under it (no host call); re-entrant for a restore
+  // whose controller calls come back in.
+  std::recursive_mutex stateLock_;
 };

@@ -1,6 +1,7 @@
 // Guards the seam's threads: a host thread changing values, saving and restoring the state
 // while the audio thread processes, and a reader of the values on a third, end with every
-// change sent and no race (this file runs under ThreadSanitizer too).
+// change sent and no race; states saved on one thread while another restores come out whole
+// (this file runs under ThreadSanitizer too).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -67,5 +68,32 @@ TEST(ControllerSeamThreads, HostAudioAndReaderThreadsRunSideBySide) {
   reader.join();
   EXPECT_EQ(lastDriveSent.load(), 77);
   EXPECT_NEAR(seam->Normalized(kDrive), 77.0 / 127.0, 1e-6);
+}
+
+// A host that saves on a worker thread while its UI thread restores: every saved state is one
+// of the restored ones, never a mix of the two.
+TEST(ControllerSeamThreads, StatesSavedWhileAnotherThreadRestoresComeOutWhole) {
+  QuietHost host;
+  std::unique_ptr<ControllerSeam> seam = ControllerSeam::Create(host);
+  ASSERT_TRUE(seam);
+  std::array<std::vector<std::uint8_t>, 2> states;
+  for (int s = 0; s < 2; ++s) {
+    for (int id = 0; id < ControllerSeam::kParameterCount; ++id)
+      if (seam->ParameterInfo(id).kind != SeamParamKind::kSpacer) seam->SetNormalizedFromHost(id, s == 0 ? 0.0 : 1.0);
+    states[s] = seam->SaveState();
+  }
+  ASSERT_NE(states[0], states[1]);
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  std::thread saver([&] {
+    while (!done.load()) {
+      const std::vector<std::uint8_t> saved = seam->SaveState();
+      if (saved != states[0] && saved != states[1]) torn.fetch_add(1);
+    }
+  });
+  for (int i = 0; i < 2000; ++i) EXPECT_TRUE(seam->LoadState(states[i % 2].data(), states[i % 2].size()));
+  done.store(true);
+  saver.join();
+  EXPECT_EQ(torn.load(), 0) << "saved states mixed two restored ones";
 }
 }  // namespace
