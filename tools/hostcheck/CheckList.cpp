@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 float Random::FiniteFloat() {
   switch (Below(6)) {
@@ -34,4 +35,20 @@ void CheckContext::Fail(const char* format, ...) {
   std::vsnprintf(text, sizeof(text), format, args);
   va_end(args);
   faults_.push_back(text);
+}
+
+void RunLivesInParallel(CheckContext& context, int threads, int livesPerThread,
+                        const std::function<std::string(std::uint64_t seed)>& life) {
+  std::vector<std::string> faults(static_cast<std::size_t>(threads));
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      std::string& fault = faults[static_cast<std::size_t>(t)];
+      for (int i = 0; i < livesPerThread && fault.empty(); ++i) fault = life(1000u * static_cast<unsigned>(t) + static_cast<unsigned>(i));
+    });
+  }
+  for (auto& worker : workers) worker.join();
+  for (int t = 0; t < threads; ++t) {
+    if (!faults[static_cast<std::size_t>(t)].empty()) context.Fail("thread %d: %s", t, faults[static_cast<std::size_t>(t)].c_str());
+  }
 }

@@ -65,6 +65,12 @@ class CheckContext {
   std::vector<std::string> faults_;
 };
 
+// Lives of instances on several threads at once, as hosts that load projects in parallel make
+// them: each thread runs livesPerThread lives, stopping at its first fault; every thread's
+// fault fails the check. life(seed) answers a fault or empty.
+void RunLivesInParallel(CheckContext& context, int threads, int livesPerThread,
+                        const std::function<std::string(std::uint64_t seed)>& life);
+
 struct Check {
   std::string name;  // group.name, e.g. "state.round-trip"
   std::function<void(CheckContext&)> run;

@@ -34,18 +34,7 @@ void OpenClose(CheckContext& context) {
 }
 
 void ParallelInstances(CheckContext& context) {
-  const int threads = 4, livesPerThread = context.Count(25);
-  std::vector<std::string> faults(threads);
-  std::vector<std::thread> workers;
-  for (int t = 0; t < threads; ++t) {
-    workers.emplace_back([&, t] {
-      for (int i = 0; i < livesPerThread && faults[t].empty(); ++i) faults[t] = OneLife(context.Entry(), 1000u * t + i);
-    });
-  }
-  for (auto& worker : workers) worker.join();
-  for (int t = 0; t < threads; ++t) {
-    if (!faults[t].empty()) context.Fail("thread %d: %s", t, faults[t].c_str());
-  }
+  RunLivesInParallel(context, 4, context.Count(25), [&](std::uint64_t seed) { return OneLife(context.Entry(), seed); });
 }
 
 // The editor comes and goes on this thread while one thread processes and automates and

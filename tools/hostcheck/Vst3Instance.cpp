@@ -98,13 +98,7 @@ static bool RunBlock(IAudioProcessor* processor, int frames, std::uint64_t seed,
   SetChannels(out, block.outPointers.data());
   vst3host::ParameterChanges noChanges, outputChanges;
   vst3host::EventList outputEvents;
-  ProcessData data{};
-  data.processMode = kRealtime;
-  data.symbolicSampleSize = sampleSize;
-  data.numSamples = frames;
-  data.numInputs = data.numOutputs = 1;
-  data.inputs = &in;
-  data.outputs = &out;
+  ProcessData data = Vst3Instance::OneBusEachWay(&in, &out, frames, sampleSize);
   data.inputParameterChanges = changes ? changes : &noChanges;
   data.outputParameterChanges = &outputChanges;
   data.inputEvents = events;
@@ -116,6 +110,17 @@ static bool RunBlock(IAudioProcessor* processor, int frames, std::uint64_t seed,
       return false;
   }
   return true;
+}
+
+ProcessData Vst3Instance::OneBusEachWay(AudioBusBuffers* in, AudioBusBuffers* out, int frames, std::int32_t sampleSize) {
+  ProcessData data{};
+  data.processMode = kRealtime;
+  data.symbolicSampleSize = sampleSize;
+  data.numSamples = frames;
+  data.numInputs = data.numOutputs = 1;
+  data.inputs = in;
+  data.outputs = out;
+  return data;
 }
 
 bool Vst3Instance::PassesThrough(int frames, std::uint64_t seed, std::int32_t sampleSize, bool inPlace,

@@ -33,6 +33,9 @@ class Vst3Instance {
   // kResultOk and every output channel holds its input bit for bit.
   bool PassesThrough(int frames, std::uint64_t seed, std::int32_t sampleSize = vst3::kSample32, bool inPlace = false,
                      vst3::IParameterChanges* changes = nullptr, vst3::IEventList* events = nullptr);
+  // A realtime call's data over one input and one output bus, without lists.
+  static vst3::ProcessData OneBusEachWay(vst3::AudioBusBuffers* in, vst3::AudioBusBuffers* out, int frames,
+                                         std::int32_t sampleSize);
   // The plug-in's parameter ids, from getParameterInfo.
   std::vector<vst3::ParamID> ParameterIds();
 

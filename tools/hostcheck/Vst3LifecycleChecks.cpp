@@ -2,9 +2,8 @@
 // each step twice, processing before activation, terminate while active; and many lives, on
 // several threads at once.
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "tools/hostcheck/CheckList.h"
 #include "tools/hostcheck/Vst3Calls.h"
 #include "tools/hostcheck/Vst3Instance.h"
 #include "vst3/Vst3Abi.h"
@@ -92,18 +91,7 @@ void ManyLives(CheckContext& context) {
 }
 
 void ParallelInstances(CheckContext& context) {
-  const int threads = 4, livesPerThread = context.Count(25);
-  std::vector<std::string> faults(threads);
-  std::vector<std::thread> workers;
-  for (int t = 0; t < threads; ++t) {
-    workers.emplace_back([&, t] {
-      for (int i = 0; i < livesPerThread && faults[t].empty(); ++i)
-        faults[t] = OneLife(context.Factory(), 1000u * static_cast<unsigned>(t) + static_cast<unsigned>(i));
-    });
-  }
-  for (auto& worker : workers) worker.join();
-  for (int t = 0; t < threads; ++t)
-    if (!faults[t].empty()) context.Fail("thread %d: %s", t, faults[t].c_str());
+  RunLivesInParallel(context, 4, context.Count(25), [&](std::uint64_t seed) { return OneLife(context.Factory(), seed); });
 }
 
 }  // namespace

@@ -57,13 +57,7 @@ __attribute__((no_sanitize("null"))) void NullData(CheckContext& context) {
   AudioBusBuffers halfNull = bus;
   halfNull.channelBuffers32 = oneNull;
   AudioBusBuffers noChannels{};
-  ProcessData full{};
-  full.processMode = kRealtime;
-  full.symbolicSampleSize = kSample32;
-  full.numSamples = frames;
-  full.numInputs = full.numOutputs = 1;
-  full.inputs = &bus;
-  full.outputs = &bus;
+  const ProcessData full = Vst3Instance::OneBusEachWay(&bus, &bus, frames, kSample32);
   // Each case one field off a full call; the lists stay null unless set.
   for (AudioBusBuffers* odd : {&noArray, &nullArrays, &halfNull, &noChannels}) {
     for (int side = 0; side < 2; ++side) {
