@@ -1,7 +1,7 @@
 // The host's objects a VST3 plug-in talks to outside processing: the host application with a
 // run loop (Linux), a component handler that records every call and a frame that records resize
-// requests. Used by the tests and hostcheck; our own header, whose layouts the layout test checks
-// against the format's published headers.
+// requests. Used by the tests, the benchmarks and hostcheck; no part of the SDK, built on our own
+// ABI header vst3/Vst3Abi.h, whose layouts the layout test checks against the published headers.
 #pragma once
 
 #include <atomic>
