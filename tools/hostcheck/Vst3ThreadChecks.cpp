@@ -113,7 +113,7 @@ void RandomCallsWithEditor(CheckContext& context) {
   vst3host::MemoryStream saved;
   if (instance.component->getState(&saved) != kResultOk) return context.Fail("getState refused");
   Vst3EditorParent parent(instance.runLoop);
-  if (!parent.Valid()) std::fprintf(stderr, "hostcheck: %s: no X display, so the editor stays closed\n", kRandomCallsName);
+  if (!parent.Valid()) std::fprintf(stderr, "hostcheck: %s: no display to open the editor on, so it stays closed\n", kRandomCallsName);
   std::atomic<bool> stop{false};
   std::atomic<long> audioCalls{0}, hostCalls{0}, badBlocks{0};
   {
