@@ -44,11 +44,13 @@ void RunLivesInParallel(CheckContext& context, int threads, int livesPerThread,
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
       std::string& fault = faults[static_cast<std::size_t>(t)];
-      for (int i = 0; i < livesPerThread && fault.empty(); ++i) fault = life(1000u * static_cast<unsigned>(t) + static_cast<unsigned>(i));
+      for (int i = 0; i < livesPerThread && fault.empty(); ++i)
+        fault = life(1000u * static_cast<unsigned>(t) + static_cast<unsigned>(i));
     });
   }
   for (auto& worker : workers) worker.join();
   for (int t = 0; t < threads; ++t) {
-    if (!faults[static_cast<std::size_t>(t)].empty()) context.Fail("thread %d: %s", t, faults[static_cast<std::size_t>(t)].c_str());
+    const std::string& fault = faults[static_cast<std::size_t>(t)];
+    if (!fault.empty()) context.Fail("thread %d: %s", t, fault.c_str());
   }
 }

@@ -44,9 +44,11 @@ void ClassInfo(CheckContext& context) {
   ExpectRefused(context, factory, count);
   // Null records, at a real index and an odd one.
   for (std::int32_t index : {0, -1}) {
-    if (factory->getClassInfo(index, nullptr) == kResultOk) context.Fail("getClassInfo(%d, null) answered kResultOk", index);
+    if (factory->getClassInfo(index, nullptr) == kResultOk)
+      context.Fail("getClassInfo(%d, null) answered kResultOk", index);
     if (auto* factory3 = QueryFactory<IPluginFactory3>(factory, kIPluginFactory3Iid)) {
-      if (factory3->getClassInfo2(index, nullptr) == kResultOk) context.Fail("getClassInfo2(%d, null) answered kResultOk", index);
+      if (factory3->getClassInfo2(index, nullptr) == kResultOk)
+        context.Fail("getClassInfo2(%d, null) answered kResultOk", index);
       if (factory3->getClassInfoUnicode(index, nullptr) == kResultOk)
         context.Fail("getClassInfoUnicode(%d, null) answered kResultOk", index);
       factory3->setHostContext(nullptr);
@@ -94,7 +96,8 @@ void CreateOdd(CheckContext& context) {
   if (factory->queryInterface(unknownIid.bytes, &face) == kResultOk || face)
     context.Fail("the factory answered an unknown interface");
   face = reinterpret_cast<void*>(0x1);
-  if (factory->queryInterface(nullptr, &face) == kResultOk || face) context.Fail("the factory answered a null interface id");
+  if (factory->queryInterface(nullptr, &face) == kResultOk || face)
+    context.Fail("the factory answered a null interface id");
   if (factory->queryInterface(kIPluginFactoryIid.bytes, nullptr) == kResultOk)
     context.Fail("the factory's queryInterface answered into a null pointer");
   Vst3Instance instance(factory);

@@ -106,13 +106,15 @@ static bool RunBlock(IAudioProcessor* processor, int frames, std::uint64_t seed,
   if (processor->process(data) != kResultOk) return false;
   for (int c = 0; c < 2; ++c) {
     const Sample* result = block.outPointers[static_cast<std::size_t>(c)];
-    if (std::memcmp(result, expected[c].data(), sizeof(Sample) * static_cast<std::size_t>(frames > 0 ? frames : 0)) != 0)
+    if (std::memcmp(result, expected[c].data(), sizeof(Sample) * static_cast<std::size_t>(frames > 0 ? frames : 0)) !=
+        0)
       return false;
   }
   return true;
 }
 
-ProcessData Vst3Instance::OneBusEachWay(AudioBusBuffers* in, AudioBusBuffers* out, int frames, std::int32_t sampleSize) {
+ProcessData Vst3Instance::OneBusEachWay(AudioBusBuffers* in, AudioBusBuffers* out, int frames,
+                                        std::int32_t sampleSize) {
   ProcessData data{};
   data.processMode = kRealtime;
   data.symbolicSampleSize = sampleSize;

@@ -27,7 +27,8 @@ void BeforeInitialize(CheckContext& context) {
 void AfterTerminate(CheckContext& context) {
   Vst3Instance instance(context.Factory());
   if (!instance.Valid() || !instance.initialized) return context.Fail("no initialized instance");
-  if (!instance.Start() || !instance.PassesThrough(128, context.Seed())) context.Fail("a fresh instance does not process");
+  if (!instance.Start() || !instance.PassesThrough(128, context.Seed()))
+    context.Fail("a fresh instance does not process");
   instance.component->terminate();
   Random random(context.Seed());
   CallEveryMethod(instance, random);
@@ -51,14 +52,17 @@ void Twice(CheckContext& context) {
   ProcessSetup setup{kRealtime, kSample32, Vst3Instance::kMaxBlock, Vst3Instance::kRate};
   processor->setupProcessing(setup);
   processor->setupProcessing(setup);
-  if (component->setActive(1) != kResultOk || component->setActive(1) != kResultOk) context.Fail("setActive(true) refused");
+  if (component->setActive(1) != kResultOk || component->setActive(1) != kResultOk)
+    context.Fail("setActive(true) refused");
   processor->setProcessing(1);
   processor->setProcessing(1);
-  if (!instance.PassesThrough(256, context.Seed() + 1)) context.Fail("a block after double activation did not pass through");
+  if (!instance.PassesThrough(256, context.Seed() + 1))
+    context.Fail("a block after double activation did not pass through");
   processor->setProcessing(0);
   processor->setProcessing(0);
   component->setActive(0);
-  if (!instance.PassesThrough(64, context.Seed() + 2)) context.Fail("process after deactivation did not pass audio through");
+  if (!instance.PassesThrough(64, context.Seed() + 2))
+    context.Fail("process after deactivation did not pass audio through");
   component->setActive(0);
   ExpectVst3Healthy(context, instance, "each step twice");
   // Terminated while active and processing, then once more.
@@ -91,7 +95,8 @@ void ManyLives(CheckContext& context) {
 }
 
 void ParallelInstances(CheckContext& context) {
-  RunLivesInParallel(context, 4, context.Count(25), [&](std::uint64_t seed) { return OneLife(context.Factory(), seed); });
+  RunLivesInParallel(context, 4, context.Count(25),
+                     [&](std::uint64_t seed) { return OneLife(context.Factory(), seed); });
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ void FrameCounts(CheckContext& context) {
       for (int frames : frameCounts) {
         for (bool inPlace : {false, true}) {
           if (!instance.PassesThrough(frames, context.Seed() + static_cast<std::uint64_t>(frames), sampleSize, inPlace))
-            context.Fail("%d frames, %d-bit%s: the block did not pass through", frames, bits, inPlace ? ", in place" : "");
+            context.Fail("%d frames, %d-bit%s: the block did not pass through", frames, bits,
+                         inPlace ? ", in place" : "");
         }
       }
     }
@@ -102,11 +103,16 @@ void OddSetups(CheckContext& context) {
     std::int32_t mode, sampleSize, maxBlock;
     double rate;
   };
-  const Setup setups[] = {{kRealtime, kSample32, 0, 44100.0},    {kRealtime, kSample32, -1, 44100.0},
-                          {kRealtime, kSample32, INT_MAX, 44100.0}, {kRealtime, kSample32, 512, 0.0},
-                          {kRealtime, kSample32, 512, -48000.0},    {kRealtime, kSample32, 512, nan},
-                          {kRealtime, kSample32, 512, inf},         {kRealtime, kSample32, 512, 1.0e12},
-                          {kOffline, kSample64, 1, 1.0},            {99, 7, 512, 44100.0}};
+  const Setup setups[] = {{kRealtime, kSample32, 0, 44100.0},
+                          {kRealtime, kSample32, -1, 44100.0},
+                          {kRealtime, kSample32, INT_MAX, 44100.0},
+                          {kRealtime, kSample32, 512, 0.0},
+                          {kRealtime, kSample32, 512, -48000.0},
+                          {kRealtime, kSample32, 512, nan},
+                          {kRealtime, kSample32, 512, inf},
+                          {kRealtime, kSample32, 512, 1.0e12},
+                          {kOffline, kSample64, 1, 1.0},
+                          {99, 7, 512, 44100.0}};
   for (const Setup& odd : setups) {
     Vst3Instance instance(context.Factory());
     if (!instance.Valid() || !instance.initialized) return context.Fail("no initialized instance");

@@ -73,13 +73,15 @@ void RoundTrip(CheckContext& context) {
     const GoodState good = MakeGoodState(context, first, random);
     if (GetState(first, step) != good.bytes) context.Fail("the state written %d bytes a call differs", step);
     Vst3Instance second(context.Factory());
-    if (SetState(second, good.bytes, step) != kResultOk) context.Fail("a fresh instance refused the state (%d a call)", step);
+    if (SetState(second, good.bytes, step) != kResultOk)
+      context.Fail("a fresh instance refused the state (%d a call)", step);
     if (Values(second) != good.values) context.Fail("the state did not restore every value (%d a call)", step);
     if (GetState(second) != good.bytes) context.Fail("the state changed across a fresh instance");
   }
   vst3host::MemoryStream refusing;
   refusing.failWrites = true;
-  if (first.component->getState(&refusing) == kResultOk) context.Fail("getState into a stream that takes nothing answered kResultOk");
+  if (first.component->getState(&refusing) == kResultOk)
+    context.Fail("getState into a stream that takes nothing answered kResultOk");
   // The controller's own state, which this component keeps empty.
   vst3host::MemoryStream controllerState;
   first.controller->getState(&controllerState);
@@ -109,8 +111,9 @@ void BitFlips(CheckContext& context) {
   for (int round = 0; round < context.Count(400); ++round) {
     Bytes flipped = good.bytes;
     const int flips = 1 + random.Below(round % 4 == 0 ? 32 : 2);
-    for (int f = 0; f < flips; ++f) flipped[static_cast<std::size_t>(random.Below(static_cast<int>(flipped.size())))] ^=
-        static_cast<std::uint8_t>(1u << random.Below(8));
+    for (int f = 0; f < flips; ++f)
+      flipped[static_cast<std::size_t>(random.Below(static_cast<int>(flipped.size())))] ^=
+          static_cast<std::uint8_t>(1u << random.Below(8));
     SetState(instance, flipped, random.Below(3) == 0 ? 1 + random.Below(7) : 0);
     if (!Restores(context, instance, good, "a bit-flipped state")) return;
   }
@@ -126,7 +129,8 @@ void RandomStreams(CheckContext& context) {
     // Random bytes, or the good state's own beginning with random bytes after it.
     const bool goodStart = random.Below(2) == 1;
     for (std::size_t i = 0; i < bytes.size(); ++i)
-      bytes[i] = goodStart && i < good.bytes.size() && i < bytes.size() / 2 ? good.bytes[i] : static_cast<std::uint8_t>(random.Next());
+      bytes[i] = goodStart && i < good.bytes.size() && i < bytes.size() / 2 ? good.bytes[i]
+                                                                            : static_cast<std::uint8_t>(random.Next());
     const std::int32_t step = random.Below(2) ? 1 + random.Below(5) : 0;
     SetState(instance, bytes, step);
     if (!Restores(context, instance, good, "a random stream")) return;

@@ -113,7 +113,8 @@ void RandomCallsWithEditor(CheckContext& context) {
   vst3host::MemoryStream saved;
   if (instance.component->getState(&saved) != kResultOk) return context.Fail("getState refused");
   Vst3EditorParent parent(instance.runLoop);
-  if (!parent.Valid()) std::fprintf(stderr, "hostcheck: %s: no display to open the editor on, so it stays closed\n", kRandomCallsName);
+  if (!parent.Valid())
+    std::fprintf(stderr, "hostcheck: %s: no display to open the editor on, so it stays closed\n", kRandomCallsName);
   std::atomic<bool> stop{false};
   std::atomic<long> audioCalls{0}, hostCalls{0}, badBlocks{0};
   {
@@ -122,9 +123,10 @@ void RandomCallsWithEditor(CheckContext& context) {
       editor.reset(new OpenEditor(instance, parent));
       if (!editor->Attached()) context.Fail("the editor did not open");
     }
-    std::thread audio(AudioThread, std::ref(instance), std::cref(ids), context.Seed(), std::ref(stop), std::ref(audioCalls),
-                      std::ref(badBlocks));
-    std::thread host(HostThread, std::ref(instance), std::cref(ids), context.Seed() + 1, std::ref(stop), std::ref(hostCalls));
+    std::thread audio(AudioThread, std::ref(instance), std::cref(ids), context.Seed(), std::ref(stop),
+                      std::ref(audioCalls), std::ref(badBlocks));
+    std::thread host(HostThread, std::ref(instance), std::cref(ids), context.Seed() + 1, std::ref(stop),
+                     std::ref(hostCalls));
     Random random(context.Seed() + 2);
     const int ticks = context.Count(150);
     for (int tick = 0; tick < ticks; ++tick) {
@@ -154,6 +156,4 @@ void RandomCallsWithEditor(CheckContext& context) {
 
 }  // namespace
 
-void AddVst3ThreadChecks(CheckList& checks) {
-  checks.push_back({kRandomCallsName, RandomCallsWithEditor, true});
-}
+void AddVst3ThreadChecks(CheckList& checks) { checks.push_back({kRandomCallsName, RandomCallsWithEditor, true}); }

@@ -1,6 +1,6 @@
-// VST3 buses of odd types, directions and indexes; parameters at odd indexes and ids, odd normalized values through the controller and
-// through the process call's queues (offsets past the block, unsorted, too many), the MIDI map
-// at odd buses, channels and numbers, and texts to values from empty, huge and non-ASCII text.
+// VST3 buses of odd types, directions and indexes; parameters at odd indexes and ids, odd normalized values through the
+// controller and through the process call's queues (offsets past the block, unsorted, too many), the MIDI map at odd
+// buses, channels and numbers, and texts to values from empty, huge and non-ASCII text.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -97,7 +97,8 @@ void OddIndexes(CheckContext& context) {
   if (count < 1) return context.Fail("getParameterCount answered %d", count);
   for (std::int32_t index : {-1, count, count + 1, INT_MAX, INT_MIN}) {
     ParameterInfo info;
-    if (controller->getParameterInfo(index, info) == kResultOk) context.Fail("getParameterInfo(%d) answered a parameter", index);
+    if (controller->getParameterInfo(index, info) == kResultOk)
+      context.Fail("getParameterInfo(%d) answered a parameter", index);
   }
   for (ParamID id : UnknownIds(instance)) {
     if (controller->setParamNormalized(id, 0.5) == kResultOk) context.Fail("setParamNormalized took unknown id %u", id);
@@ -106,8 +107,10 @@ void OddIndexes(CheckContext& context) {
     if (controller->getParamStringByValue(id, 0.5, text) == kResultOk) context.Fail("unknown id %u has a text", id);
     char16 number[] = {'1', 0};
     ParamValue value = 0.0;
-    if (controller->getParamValueByString(id, number, value) == kResultOk) context.Fail("unknown id %u took a text", id);
-    if (!std::isfinite(controller->normalizedParamToPlain(id, 0.5)) || !std::isfinite(controller->plainParamToNormalized(id, 1.0)))
+    if (controller->getParamValueByString(id, number, value) == kResultOk)
+      context.Fail("unknown id %u took a text", id);
+    if (!std::isfinite(controller->normalizedParamToPlain(id, 0.5)) ||
+        !std::isfinite(controller->plainParamToNormalized(id, 1.0)))
       context.Fail("unknown id %u converts to no finite value", id);
   }
   ExpectVst3Healthy(context, instance, "odd parameter indexes and ids");
@@ -129,7 +132,8 @@ void OddValues(CheckContext& context) {
       const double plain = controller->normalizedParamToPlain(id, odd);
       if (!std::isnan(odd) && !std::isfinite(plain)) context.Fail("parameter %u: %g is plain %g", id, odd, plain);
       const double back = controller->plainParamToNormalized(id, odd);
-      if (!std::isnan(odd) && !InUnitRange(back)) context.Fail("parameter %u: plain %g is normalized %g", id, odd, back);
+      if (!std::isnan(odd) && !InUnitRange(back))
+        context.Fail("parameter %u: plain %g is normalized %g", id, odd, back);
     }
   }
   ExpectVst3Healthy(context, instance, "odd normalized values");
@@ -195,11 +199,11 @@ void TextToValue(CheckContext& context) {
   std::vector<std::vector<char16>> texts = {
       Utf16({}),
       Utf16({' ', ' '}),
-      Utf16({0xE9}),                      // é
-      Utf16({0x65E5, 0x672C}),            // CJK
-      Utf16({0xD83D, 0xDE00}),            // a surrogate pair
-      Utf16({0xD800}),                    // a lone high surrogate
-      Utf16({0xDC00, '5'}),               // a lone low surrogate
+      Utf16({0xE9}),            // é
+      Utf16({0x65E5, 0x672C}),  // CJK
+      Utf16({0xD83D, 0xDE00}),  // a surrogate pair
+      Utf16({0xD800}),          // a lone high surrogate
+      Utf16({0xDC00, '5'}),     // a lone low surrogate
       Utf16({0xFFFF, 0xFFFE}),
       Utf16({'1', 'e', '9', '9', '9'}),
       Utf16({'-', '1', 'e', '9', '9', '9'}),
