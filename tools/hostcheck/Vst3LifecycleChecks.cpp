@@ -12,11 +12,31 @@ using namespace vst3;
 
 namespace {
 
+// Without a controller (before initialize, after terminate) nothing that needs one answers
+// kResultOk, and no state, parameter or view comes out.
+void ExpectNothingWithoutController(CheckContext& context, Vst3Instance& instance, const char* when) {
+  ProcessSetup setup{kRealtime, kSample32, Vst3Instance::kMaxBlock, Vst3Instance::kRate};
+  if (instance.processor->setupProcessing(setup) == kResultOk)
+    context.Fail("%s: setupProcessing answered kResultOk", when);
+  if (instance.component->setActive(1) == kResultOk) context.Fail("%s: setActive answered kResultOk", when);
+  instance.component->setActive(0);
+  vst3host::MemoryStream state;
+  if (instance.component->getState(&state) == kResultOk || !state.data.empty())
+    context.Fail("%s: getState wrote a state", when);
+  ParameterInfo info;
+  if (instance.controller->getParameterInfo(0, info) == kResultOk) context.Fail("%s: getParameterInfo answered", when);
+  if (IPlugView* view = instance.controller->createView(kViewTypeEditor)) {
+    context.Fail("%s: createView made a view", when);
+    view->release();
+  }
+}
+
 void BeforeInitialize(CheckContext& context) {
   Vst3Instance instance(context.Factory(), false);
   if (!instance.Valid()) return context.Fail("no instance with every face");
   Random random(context.Seed());
   CallEveryMethod(instance, random);
+  ExpectNothingWithoutController(context, instance, "before initialize");
   if (instance.component->initialize(&instance.application) != kResultOk)
     return context.Fail("initialize refused after the early calls");
   instance.initialized = true;
@@ -32,6 +52,7 @@ void AfterTerminate(CheckContext& context) {
   instance.component->terminate();
   Random random(context.Seed());
   CallEveryMethod(instance, random);
+  ExpectNothingWithoutController(context, instance, "after terminate");
   // A host that starts the same instance again.
   if (instance.component->initialize(&instance.application) != kResultOk)
     return context.Fail("initialize after terminate refused");
