@@ -1,5 +1,8 @@
 #include "vst3/Vst3View.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "vst3/Vst3Component.h"
@@ -12,6 +15,17 @@ constexpr const char* kPlatformType = kPlatformTypeHwnd;
 #else
 constexpr const char* kPlatformType = kPlatformTypeX11EmbedWindowId;
 #endif
+
+// A side from a host's rect, which may be reversed or span more than an int32.
+int Side(std::int32_t from, std::int32_t to) {
+  const std::int64_t side = static_cast<std::int64_t>(to) - from;
+  return static_cast<int>(std::min<std::int64_t>(std::max<std::int64_t>(side, INT32_MIN), INT32_MAX));
+}
+
+std::int32_t Edge(std::int32_t from, int side) {
+  const std::int64_t edge = static_cast<std::int64_t>(from) + side;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(edge, INT32_MAX));
+}
 }  // namespace
 
 Vst3View::Vst3View(Vst3Component& owner) : owner_(&owner) { owner_->addRef(); }
@@ -75,9 +89,11 @@ tresult QMC_VST3_API Vst3View::getSize(ViewRect* size) {
 }
 
 tresult QMC_VST3_API Vst3View::onSize(ViewRect* newSize) {
-  // The host's window has this size now (after our resizeView, or its own layout); the editor
-  // keeps the size its grip gave it.
-  return newSize ? kResultOk : kInvalidArgument;
+  if (!newSize) return kInvalidArgument;
+  if (askingFrame_) return kResultOk;  // the host's window follows the grip: nothing to do
+  if (!attached_ || !owner_ || !owner_->Seam()) return kResultFalse;
+  const bool taken = owner_->Seam()->SizeEditor(Side(newSize->left, newSize->right), Side(newSize->top, newSize->bottom));
+  return taken ? kResultOk : kResultFalse;
 }
 
 tresult QMC_VST3_API Vst3View::setFrame(IPlugFrame* frame) {
@@ -87,17 +103,21 @@ tresult QMC_VST3_API Vst3View::setFrame(IPlugFrame* frame) {
 
 tresult QMC_VST3_API Vst3View::checkSizeConstraint(ViewRect* rect) {
   if (!rect) return kInvalidArgument;
-  ViewRect size;
-  if (!EditorSize(&size)) return kResultFalse;
-  rect->right = rect->left + size.right;
-  rect->bottom = rect->top + size.bottom;
+  int width = 0, height = 0;
+  if (!owner_ || !owner_->Seam() ||
+      !owner_->Seam()->NearestEditorSize(Side(rect->left, rect->right), Side(rect->top, rect->bottom), &width, &height))
+    return kResultFalse;
+  rect->right = Edge(rect->left, width);
+  rect->bottom = Edge(rect->top, height);
   return kResultTrue;
 }
 
 void Vst3View::ResizeFrame(int width, int height) {
-  if (!frame_ || !attached_) return;
+  if (!frame_ || !attached_ || askingFrame_) return;
   ViewRect rect{0, 0, width, height};
+  askingFrame_ = true;
   frame_->resizeView(this, &rect);
+  askingFrame_ = false;
 }
 
 void Vst3View::ControllerGone() {
