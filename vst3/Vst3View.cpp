@@ -1,7 +1,6 @@
 #include "vst3/Vst3View.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -22,9 +21,11 @@ int Side(std::int32_t from, std::int32_t to) {
   return static_cast<int>(std::min<std::int64_t>(std::max<std::int64_t>(side, INT32_MIN), INT32_MAX));
 }
 
-std::int32_t Edge(std::int32_t from, int side) {
-  const std::int64_t edge = static_cast<std::int64_t>(from) + side;
-  return static_cast<std::int32_t>(std::min<std::int64_t>(edge, INT32_MAX));
+// Gives a rect's side this length from its start; a start too near the int32 limit to hold it
+// moves back.
+void PlaceSide(std::int32_t* from, std::int32_t* to, int side) {
+  if (*from > INT32_MAX - side) *from = INT32_MAX - side;
+  *to = *from + side;
 }
 }  // namespace
 
@@ -107,8 +108,8 @@ tresult QMC_VST3_API Vst3View::checkSizeConstraint(ViewRect* rect) {
   if (!owner_ || !owner_->Seam() ||
       !owner_->Seam()->NearestEditorSize(Side(rect->left, rect->right), Side(rect->top, rect->bottom), &width, &height))
     return kResultFalse;
-  rect->right = Edge(rect->left, width);
-  rect->bottom = Edge(rect->top, height);
+  PlaceSide(&rect->left, &rect->right, width);
+  PlaceSide(&rect->top, &rect->bottom, height);
   return kResultTrue;
 }
 

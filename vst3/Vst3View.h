@@ -42,8 +42,9 @@ class Vst3View final : public vst3::IPlugView {
   vst3::tresult QMC_VST3_API setFrame(vst3::IPlugFrame* frame) override;
   vst3::tresult QMC_VST3_API canResize() override { return vst3::kResultTrue; }
   // The rect's right and bottom moved to the nearest size the editor can take, its left and
-  // top kept; attached or not (the rules do not depend on the window). kResultFalse once the
-  // component terminated; a null rect: kInvalidArgument.
+  // top kept (moved back only where the int32 range leaves no room); attached or not (the
+  // rules do not depend on the window). kResultFalse once the component terminated; a null
+  // rect: kInvalidArgument.
   vst3::tresult QMC_VST3_API checkSizeConstraint(vst3::ViewRect* rect) override;
 
   // [UI] The editor took this size: the host's frame is asked to follow.

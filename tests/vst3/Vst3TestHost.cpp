@@ -161,6 +161,9 @@ tresult QMC_VST3_API PlugFrame::resizeView(IPlugView* view, ViewRect* size) {
   if (!view || !size) return kInvalidArgument;
   resizes.push_back(*size);
   view->onSize(size);
+  ViewRect after{};
+  view->getSize(&after);
+  viewSizesAfterOnSize.push_back(after);
   return kResultTrue;
 }
 
