@@ -7,7 +7,9 @@
 //
 // Call order: construction (the editor has its design size) -> AttachToEditor once, when the
 // plug-in core attaches the editor -> RestoreOnEditorOpen on every opening of the window ->
-// pointer events and ApplyWindowSize on the editor's thread. Owned by the editor as a control.
+// pointer events and ApplyWindowSize on the editor's thread, and a host's sizing calls
+// (NearestWindowSize, ApplyWindowSizeFor) on its own thread, all under the editor lock. Owned by
+// the editor as a control.
 #pragma once
 
 #include <mutex>
