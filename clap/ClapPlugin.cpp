@@ -71,6 +71,8 @@ bool ClapPlugin::Init() {
   hostParams_ = HostExtension<clap_host_params>(CLAP_EXT_PARAMS);
   hostGui_ = HostExtension<clap_host_gui>(CLAP_EXT_GUI);
   hostThreadCheck_ = HostExtension<clap_host_thread_check>(CLAP_EXT_THREAD_CHECK);
+  editorLoop_ = std::make_unique<ClapEditorLoop>(host_, HostExtension<clap_host_timer_support>(CLAP_EXT_TIMER_SUPPORT),
+                                                 HostExtension<clap_host_posix_fd_support>(CLAP_EXT_POSIX_FD_SUPPORT));
   seam_ = ControllerSeam::Create(*this);
   if (!seam_) return false;
   paramCount_ = 0;
@@ -412,12 +414,31 @@ bool ClapPlugin::GuiSetParent(const clap_window* window) {
   if (parent == 0) return false;
   if (seam_->EditorIsOpen()) seam_->CloseEditor();
   guiParent_ = parent;
-  return seam_->OpenEditor(reinterpret_cast<void*>(parent));
+  return OpenEditor(parent);
 }
 
 bool ClapPlugin::GuiShow() {
   if (!guiCreated_ || guiParent_ == 0) return false;
-  return seam_->EditorIsOpen() || seam_->OpenEditor(reinterpret_cast<void*>(guiParent_));
+  return seam_->EditorIsOpen() || OpenEditor(guiParent_);
+}
+
+// On the host's main loop where it offers one (Linux); else the editor's own thread.
+bool ClapPlugin::OpenEditor(std::uintptr_t parent) {
+  ISeamEditorLoop* loop = nullptr;
+#if !defined(_WIN32)
+  if (editorLoop_ && editorLoop_->Usable()) loop = editorLoop_.get();
+#endif
+  return seam_->OpenEditor(reinterpret_cast<void*>(parent), loop);
+}
+
+// A host calls back for what we registered; anything else (a stale id, a descriptor of
+// another plug-in) is not ours and does nothing.
+void ClapPlugin::OnTimer(clap_id timerId) {
+  if (seam_ && editorLoop_ && editorLoop_->OwnsTimer(timerId)) seam_->RunEditorLoop(true);
+}
+
+void ClapPlugin::OnFd(int fd) {
+  if (seam_ && editorLoop_ && editorLoop_->Watches(fd)) seam_->RunEditorLoop(false);
 }
 
 // The editor has no hidden state of its own: hiding closes it, showing opens it again.

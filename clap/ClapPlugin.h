@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "clap/ClapAbi.h"
+#include "clap/ClapEditorLoop.h"
 #include "clap/ClapParamOutbox.h"
 #include "seam/ControllerSeam.h"
 
@@ -72,6 +73,10 @@ class ClapPlugin final : public ISeamHost {
   bool GuiShow();
   bool GuiHide();
 
+  // ---- timer-support and posix-fd-support (Linux): the editor's work on the host's main loop.
+  void OnTimer(clap_abi::clap_id timerId);
+  void OnFd(int fd);
+
   // ---- ISeamHost.
   void BeginEdit(int id) override;
   void PerformEdit(int id, double normalized) override;
@@ -89,6 +94,7 @@ class ClapPlugin final : public ISeamHost {
   bool IsParameter(clap_abi::clap_id id) const;
   double PlainValue(int id, double normalized) const;
   void RequestFlush();
+  bool OpenEditor(std::uintptr_t parent);
   int TakeInputEvents(const clap_abi::clap_input_events* in, SeamParamChange* params, SeamMidiEvent* midi,
                       int* midiCount);
   void PushOutbox(const clap_abi::clap_output_events* out);
@@ -102,6 +108,7 @@ class ClapPlugin final : public ISeamHost {
   const clap_abi::clap_host_gui* hostGui_ = nullptr;
   const clap_abi::clap_host_thread_check* hostThreadCheck_ = nullptr;
   std::thread::id mainThread_;
+  std::unique_ptr<ClapEditorLoop> editorLoop_;  // set in Init; used when the host has both extensions
 
   std::unique_ptr<ControllerSeam> seam_;  // set by Init
   int paramIds_[ControllerSeam::kParameterCount] = {};  // the non-spacer ids, in id order

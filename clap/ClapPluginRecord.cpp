@@ -208,6 +208,21 @@ const clap_plugin_gui kGui = {GuiIsApiSupported, GuiPreferredApi, GuiCreate,    
                               GuiGetSize,        GuiCanResize,    GuiResizeHints, GuiAdjustSize,  GuiSetSize,
                               GuiSetParent,      GuiSetTransient, GuiSuggestTitle, GuiShow,       GuiHide};
 
+// ---- timer-support and posix-fd-support: the editor's work on the host's main loop (Linux).
+#if !defined(_WIN32)
+
+void CLAP_ABI OnTimer(const clap_plugin* record, clap_id timerId) {
+  if (ClapPlugin* plugin = Of(record)) plugin->OnTimer(timerId);
+}
+
+void CLAP_ABI OnFd(const clap_plugin* record, int fd, clap_posix_fd_flags) {
+  if (ClapPlugin* plugin = Of(record)) plugin->OnFd(fd);
+}
+
+const clap_plugin_timer_support kTimerSupport = {OnTimer};
+const clap_plugin_posix_fd_support kPosixFdSupport = {OnFd};
+#endif
+
 // ---- latency: none, MIDI and audio leave in the block they belong to.
 
 std::uint32_t CLAP_ABI LatencyGet(const clap_plugin*) { return 0; }
@@ -241,7 +256,11 @@ const void* Extension(const char* id) {
   };
   static const Entry kTables[] = {{CLAP_EXT_AUDIO_PORTS, &kAudioPorts}, {CLAP_EXT_NOTE_PORTS, &kNotePorts},
                                   {CLAP_EXT_PARAMS, &kParams},           {CLAP_EXT_STATE, &kState},
-                                  {CLAP_EXT_GUI, &kGui},                 {CLAP_EXT_LATENCY, &kLatency}};
+                                  {CLAP_EXT_GUI, &kGui},                 {CLAP_EXT_LATENCY, &kLatency},
+#if !defined(_WIN32)
+                                  {CLAP_EXT_TIMER_SUPPORT, &kTimerSupport}, {CLAP_EXT_POSIX_FD_SUPPORT, &kPosixFdSupport},
+#endif
+  };
   for (const Entry& entry : kTables) {
     if (std::strcmp(entry.id, id) == 0) return entry.table;
   }

@@ -18,6 +18,10 @@
 #include "vst/PluginEntry.h"
 #include "vst/VstAbi.h"
 
+#if !defined(_WIN32)
+#include <qmc_layer.h>
+#endif
+
 namespace {
 // The host callback's answer for a controller still being built: its first calls come from
 // inside CreatePluginInstance, before the record's user field can name the seam.
@@ -316,16 +320,52 @@ bool ControllerSeam::EditorSize(int* width, int* height) {
   return true;
 }
 
-bool ControllerSeam::OpenEditor(void* parent) {
+#if !defined(_WIN32)
+namespace {
+// The layer's record of a host loop, calling the binding's ISeamEditorLoop.
+QmcScreenHostLoop LayerRecordOf(ISeamEditorLoop& loop) {
+  QmcScreenHostLoop record = {};
+  record.context = &loop;
+  record.watchFd = [](void* context, int fd) -> BOOL { return static_cast<ISeamEditorLoop*>(context)->WatchFd(fd); };
+  record.unwatchFd = [](void* context, int fd) { static_cast<ISeamEditorLoop*>(context)->UnwatchFd(fd); };
+  record.startTimer = [](void* context, unsigned int periodMs) -> BOOL {
+    return static_cast<ISeamEditorLoop*>(context)->StartTimer(static_cast<int>(periodMs));
+  };
+  record.stopTimer = [](void* context) { static_cast<ISeamEditorLoop*>(context)->StopTimer(); };
+  return record;
+}
+}  // namespace
+#endif
+
+bool ControllerSeam::OpenEditor(void* parent, ISeamEditorLoop* loop) {
   if (editorOpen_ || !parent) return false;
+#if !defined(_WIN32)
+  if (loop) {
+    const QmcScreenHostLoop record = LayerRecordOf(*loop);
+    QmcLayerUseHostLoopForNextScreen(&record);
+  }
+#endif
   editorOpen_ = Dispatch(effEditOpen, 0, 0, parent) != 0;
+#if !defined(_WIN32)
+  QmcLayerUseHostLoopForNextScreen(nullptr);
+#endif
+  editorLoop_ = editorOpen_ ? loop : nullptr;
   return editorOpen_;
+}
+
+void ControllerSeam::RunEditorLoop(bool fromTimer) {
+#if !defined(_WIN32)
+  if (editorLoop_) QmcLayerRunHostLoop(editorLoop_, fromTimer ? TRUE : FALSE);
+#else
+  (void)fromTimer;
+#endif
 }
 
 void ControllerSeam::CloseEditor() {
   if (!editorOpen_) return;
   Dispatch(effEditClose);
   editorOpen_ = false;
+  editorLoop_ = nullptr;
 }
 
 // ---- The host sizes the editor.

@@ -56,6 +56,23 @@ class ISeamHost {
   virtual std::string HostName() { return std::string(); }
 };
 
+// A host's UI loop that does the editor's screen work on Linux (a format's run loop, or its
+// timer and descriptor support) in place of a thread of the editor's own. The editor asks for
+// descriptors to watch and one timer; the binding registers them with its host and calls
+// ControllerSeam::RunEditorLoop from the host's callbacks. Unused on Windows, where the
+// host's message loop runs the editor's window. Every call [the host's UI thread].
+class ISeamEditorLoop {
+ public:
+  virtual ~ISeamEditorLoop() = default;
+  // Watch fd for input: RunEditorLoop(false) when it is readable. False when the host cannot.
+  virtual bool WatchFd(int fd) = 0;
+  virtual void UnwatchFd(int fd) = 0;
+  // The one timer, started or given a new period: RunEditorLoop(true) each time it fires.
+  // False when the host cannot. Never called from inside the timer's own callback.
+  virtual bool StartTimer(int periodMs) = 0;
+  virtual void StopTimer() = 0;
+};
+
 // One MIDI short message with its frame in the block.
 struct SeamMidiEvent {
   int frame = 0;
@@ -168,7 +185,12 @@ class ControllerSeam {
   // ---- Editor. [the host's UI thread]
   bool EditorSize(int* width, int* height);
   // parent: an HWND on Windows, an X11 Window id on Linux. False when no window opened.
-  bool OpenEditor(void* parent);
+  // loop: the host's UI loop to run the editor on (Linux), or null for a thread of its own;
+  // one the host refuses (a descriptor or the timer) gives the thread too. It must stay until
+  // CloseEditor, which unregisters what it asked for.
+  bool OpenEditor(void* parent, ISeamEditorLoop* loop = nullptr);
+  // From the host's watch (fromTimer false) or timer callback of the loop given to OpenEditor.
+  void RunEditorLoop(bool fromTimer);
   void CloseEditor();
   bool EditorIsOpen() const { return editorOpen_; }
 
@@ -221,6 +243,7 @@ class ControllerSeam {
   std::unique_ptr<Scratch> scratch_;
   SeamParameterInfo infos_[kParameterCount];  // fixed once built
   bool editorOpen_ = false;                   // [UI thread]
+  ISeamEditorLoop* editorLoop_ = nullptr;     // [UI thread] while the editor is open
   // The thread inside SizeEditor (its resize is the host's own, not passed back), and the one
   // inside the editor's ResizeView (a SizeEditor it makes is the host following).
   std::atomic<std::thread::id> sizingForHost_{};

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "vst3/Vst3Component.h"
+#include "vst3/Vst3EditorLoop.h"
 
 using namespace vst3;
 
@@ -33,6 +34,7 @@ Vst3View::Vst3View(Vst3Component& owner) : owner_(&owner) { owner_->addRef(); }
 
 Vst3View::~Vst3View() {
   if (attached_) removed();
+  editorLoop_.reset();
   if (owner_) owner_->release();
 }
 
@@ -61,7 +63,17 @@ tresult QMC_VST3_API Vst3View::isPlatformTypeSupported(FIDString type) {
 tresult QMC_VST3_API Vst3View::attached(void* parent, FIDString type) {
   if (!owner_ || !owner_->Seam() || attached_ || !parent || isPlatformTypeSupported(type) != kResultTrue)
     return kResultFalse;
-  if (!owner_->Seam()->OpenEditor(parent)) return kResultFalse;
+  ISeamEditorLoop* loop = nullptr;
+#if !defined(_WIN32)
+  editorLoop_ = std::make_unique<Vst3EditorLoop>([this](bool fromTimer) {
+    if (owner_ && owner_->Seam()) owner_->Seam()->RunEditorLoop(fromTimer);
+  });
+  if (editorLoop_->Use(frame_)) loop = editorLoop_.get();
+#endif
+  if (!owner_->Seam()->OpenEditor(parent, loop)) {
+    editorLoop_.reset();
+    return kResultFalse;
+  }
   attached_ = true;
   owner_->ViewAttached(this, frame_);
   return kResultOk;
@@ -72,8 +84,13 @@ tresult QMC_VST3_API Vst3View::removed() {
   attached_ = false;
   if (!owner_) return kResultOk;
   owner_->ViewRemoved(this);
-  if (owner_->Seam()) owner_->Seam()->CloseEditor();
+  CloseEditor();
   return kResultOk;
+}
+
+void Vst3View::CloseEditor() {
+  if (owner_->Seam()) owner_->Seam()->CloseEditor();
+  editorLoop_.reset();  // after the editor, which unregistered what it asked the run loop for
 }
 
 bool Vst3View::EditorSize(ViewRect* rect) const {
@@ -122,6 +139,7 @@ void Vst3View::ResizeFrame(int width, int height) {
 }
 
 void Vst3View::ControllerGone() {
+  if (attached_) CloseEditor();
   attached_ = false;
   owner_->release();  // the component's terminate holds its own reference while it calls this
   owner_ = nullptr;

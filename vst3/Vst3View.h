@@ -4,8 +4,10 @@
 // (canResize answers kResultTrue, checkSizeConstraint gives the nearest size the editor can
 // take, onSize gives the editor that size). An onSize that answers our own resizeView only
 // confirms it: it never starts another resize, so host and editor never size each other in turn.
-// On Linux the editor keeps its own X thread, as in VST2; the host's run loop, when its frame
-// offers one, serves the calls that must come on the UI thread (Vst3Component::DeliverUiCalls).
+// On Linux the editor runs on the host's run loop when the frame offers one (Vst3EditorLoop):
+// its X events, timers and paints come on the host's UI thread, from the loop's handlers.
+// Without one it keeps an X thread of its own, as in VST2, and the calls it makes that must
+// come on the UI thread wait for the host's next call there (Vst3Component::DeliverUiCalls).
 //
 // Call order (the format's): createView -> setFrame(frame) -> attached(parent) ->
 // [getSize, onSize]* -> removed -> setFrame(null) -> release. Every call on the UI thread.
@@ -13,10 +15,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "vst3/Vst3Abi.h"
 
 class Vst3Component;
+class Vst3EditorLoop;
 
 class Vst3View final : public vst3::IPlugView {
  public:
@@ -54,10 +58,12 @@ class Vst3View final : public vst3::IPlugView {
 
  private:
   bool EditorSize(vst3::ViewRect* rect) const;
+  void CloseEditor();
 
   std::atomic<std::uint32_t> refs_{1};
   Vst3Component* owner_;  // counted; null once the component terminated
   vst3::IPlugFrame* frame_ = nullptr;  // the host's, not counted (the format's rule)
   bool attached_ = false;
   bool askingFrame_ = false;  // inside our own resizeView: the host's onSize only confirms it
+  std::unique_ptr<Vst3EditorLoop> editorLoop_;  // Linux, while attached to a frame with a run loop
 };

@@ -2,7 +2,9 @@
 // host's window, resized by its corner grip (asked of the host through gui request_resize, once
 // per step, the host's set_size answer asking nothing more), sized by the host to the nearest
 // size it can take (resize hints, adjust_size, set_size) with its X window following, hidden,
-// shown and destroyed cleanly, and calls out of order refused. Needs an X server (the
+// shown and destroyed cleanly, and calls out of order refused; on a host with timer-support and
+// posix-fd-support the editor runs on the host's main loop, and on a thread of its own where
+// the host refuses. Needs an X server (the
 // test command runs the suite under xvfb-run); without DISPLAY the tests are skipped.
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 
 #include "ClapTestHost.h"
 #include "ScopedDataHome.h"
+#include "support/ScreenProbe.h"
 
 using namespace clap_abi;
 
@@ -245,5 +248,101 @@ TEST_F(ClapEditor, TheHostSizesTheEditorToTheNearestSizeItCanTake) {
   gui_->destroy(plugin);
   EXPECT_FALSE(gui_->set_size(plugin, kWidth, kHeight)) << "after destroy";
   EXPECT_FALSE(gui_->adjust_size(plugin, &shown.first, &shown.second));
+}
+
+// A host with a main loop to lend: the editor's descriptors and one timer are registered with
+// it, nothing runs or paints until the host turns its loop, the timer is brisk while the grip
+// is dragged and idle after, never changed inside on_timer; hide, show and destroy register
+// and unregister in step; calls for ids and descriptors that are not ours do nothing.
+TEST_F(ClapEditor, RunsOnTheHostsMainLoop) {
+  ClapTestHost loopHost{module_.Entry(), true, true};
+  ASSERT_NE(loopHost.plugin(), nullptr);
+  const clap_plugin* plugin = loopHost.plugin();
+  const auto* gui = loopHost.Ext<clap_plugin_gui>(CLAP_EXT_GUI);
+  const auto* timerSupport = loopHost.Ext<clap_plugin_timer_support>(CLAP_EXT_TIMER_SUPPORT);
+  const auto* fdSupport = loopHost.Ext<clap_plugin_posix_fd_support>(CLAP_EXT_POSIX_FD_SUPPORT);
+  ASSERT_TRUE(timerSupport && fdSupport);
+  ClapMainLoop& loop = loopHost.mainLoop;
+  auto serve = [&](int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) loopHost.Turn(5);
+  };
+  auto serveUntil = [&](const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) loopHost.Turn(5);
+    return condition();
+  };
+  auto pointer = [&](int x, int y) {
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), kFrameX + x, kFrameY + y, CurrentTime);
+    XSync(display_, False);
+    serve(20);
+  };
+  auto button = [&](bool press) {
+    XTestFakeButtonEvent(display_, 1, press ? True : False, CurrentTime);
+    XSync(display_, False);
+    serve(40);
+  };
+
+  ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+  const int threadsBefore = EditorScreenThreads();
+  const clap_window frame = Frame();
+  ASSERT_TRUE(gui->set_parent(plugin, &frame));
+  EXPECT_EQ(EditorScreenThreads(), threadsBefore) << "the editor started a thread of its own";
+  EXPECT_EQ(loop.fds.size(), 2u) << "the X connection and the editor's wake-up";
+  ASSERT_EQ(loop.timers.size(), 1u);
+  XSync(display_, False);
+  EXPECT_LT(PaintedShareOfOnlyChild(display_, frame_), 0.01) << "painted before the host's loop ran";
+  EXPECT_TRUE(serveUntil([&] { return PaintedShareOfOnlyChild(display_, frame_) > 0.5; }));
+  serve(300);
+  ASSERT_EQ(loop.timers.size(), 1u);
+  const std::uint32_t idle = loop.timers[0].periodMs;
+  EXPECT_GE(idle, 50u) << "an idle editor wakes the host's loop no more often than its own thread would";
+  // Not ours: nothing happens.
+  timerSupport->on_timer(plugin, loop.timers[0].id + 1000);
+  fdSupport->on_fd(plugin, 0, CLAP_POSIX_FD_READ);
+
+  std::uint32_t briskest = idle;
+  pointer(kWidth - 5, kHeight - 5);
+  button(true);
+  for (int step = 1; step <= 10; ++step) {
+    pointer(kWidth - 5 + step * 21, kHeight - 5 + step * 24);
+    for (const ClapMainLoop::Timer& timer : loop.timers) briskest = std::min(briskest, timer.periodMs);
+  }
+  button(false);
+  EXPECT_TRUE(serveUntil([&] { return !loopHost.Resizes().empty(); })) << "the grip asked the host";
+  EXPECT_LT(briskest, idle) << "the timer follows the editor's pace while it works";
+  EXPECT_TRUE(serveUntil([&] { return loop.timers.size() == 1 && loop.timers[0].periodMs == idle; }));
+  EXPECT_EQ(loop.timerChangesInsideTimers, 0);
+  EXPECT_EQ(loop.fdsRegisteredTwice, 0);
+
+  ASSERT_TRUE(gui->hide(plugin));
+  EXPECT_TRUE(loop.fds.empty() && loop.timers.empty()) << "hide takes everything back";
+  ASSERT_TRUE(gui->show(plugin));
+  EXPECT_EQ(loop.fds.size(), 2u);
+  EXPECT_EQ(loop.timers.size(), 1u);
+  EXPECT_TRUE(serveUntil([&] { return PaintedShareOfOnlyChild(display_, frame_) > 0.5; }));
+  gui->destroy(plugin);
+  EXPECT_TRUE(loop.fds.empty() && loop.timers.empty()) << "destroy takes everything back";
+  loopHost.Turn(5);
+  EXPECT_EQ(EditorScreenThreads(), threadsBefore);
+}
+
+// A host that refuses the editor's descriptor is left as it was, and the editor runs on a
+// thread of its own.
+TEST_F(ClapEditor, AHostThatRefusesItsLoopLeavesTheEditorOnItsOwnThread) {
+  ClapTestHost loopHost{module_.Entry(), true, true};
+  ASSERT_NE(loopHost.plugin(), nullptr);
+  const clap_plugin* plugin = loopHost.plugin();
+  const auto* gui = loopHost.Ext<clap_plugin_gui>(CLAP_EXT_GUI);
+  loopHost.mainLoop.refusals = 1;
+  ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+  const int threadsBefore = EditorScreenThreads();
+  const clap_window frame = Frame();
+  ASSERT_TRUE(gui->set_parent(plugin, &frame));
+  EXPECT_TRUE(loopHost.mainLoop.fds.empty() && loopHost.mainLoop.timers.empty());
+  EXPECT_EQ(EditorScreenThreads(), threadsBefore + 1);
+  EXPECT_TRUE(WaitFor([&] { return PaintedShareOfOnlyChild(display_, frame_) > 0.5; }));
+  gui->destroy(plugin);
+  EXPECT_TRUE(WaitFor([&] { return EditorScreenThreads() == threadsBefore; }));
 }
 }  // namespace

@@ -1,9 +1,10 @@
 // Guards the VST3 editor on Linux in a real X11 window (under xvfb-run): the view opens into the
 // host's window and closes; the host sizes it to the nearest size it can take (checkSizeConstraint,
 // onSize) and its X window follows, odd rects and calls out of order answered; the corner grip's
-// new size reaches the host's frame through resizeView on the UI thread (from the run loop's
-// timer: the editor's own X thread makes the request), once per step, the frame's onSize
-// starting no resize of its own.
+// new size reaches the host's frame through resizeView on the UI thread, once per step, the
+// frame's onSize starting no resize of its own (also when it answers requests that waited for
+// the UI thread); the editor runs on the frame's run loop (its descriptors and timer) when the
+// frame has one, and on a thread of its own when the run loop refuses.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "Vst3PluginFixture.h"
+#include "support/ScreenProbe.h"
 #include "support/TempFolder.h"
 
 // Last: Xlib defines names (None, Bool) that other headers use.
@@ -93,30 +95,44 @@ class Vst3EditorTest : public Vst3PluginTest {
     EXPECT_EQ(view_->checkSizeConstraint(&rect), kResultTrue);
     return rect;
   }
-  // What a host's UI thread does while it waits: its run loop's timers, and a process block.
+  // What a host's UI thread does while it waits: its run loop.
   bool WaitFor(const std::function<bool()>& condition) {
-    for (int waited = 0; waited < kDeadlineMs; waited += 5) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+    while (std::chrono::steady_clock::now() < deadline) {
       if (condition()) return true;
-      runLoop.FireTimers();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      runLoop.Turn(5);
     }
     return condition();
   }
-  void ServeRunLoop(int turns) {
-    for (int turn = 0; turn < turns; ++turn) {
-      runLoop.FireTimers();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+  // The run loop for a while, as a host's UI thread between two user actions.
+  void Serve(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) runLoop.Turn(5);
   }
   void PointerTo(int x, int y) {
     XTestFakeMotionEvent(display_, DefaultScreen(display_), kFrameX + x, kFrameY + y, CurrentTime);
     XSync(display_, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Serve(20);
   }
   void Button(bool press) {
     XTestFakeButtonEvent(display_, 1, press ? True : False, CurrentTime);
     XSync(display_, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Serve(20);
+  }
+  // Drags the corner grip 200 pixels right and down in ten steps.
+  void DragGrip(const ViewRect& size) {
+    PointerTo(size.right - 5, size.bottom - 5);
+    Button(true);
+    for (int step = 1; step <= 10; ++step) PointerTo(size.right - 5 + step * 20, size.bottom - 5 + step * 20);
+    Button(false);
+  }
+  double PaintedShare() { return PaintedShareOfOnlyChild(display_, window_); }
+  // The run loop's timers that are not the component's own (the UI calls' wake-up, 20 ms).
+  std::vector<TimerInterval> EditorTimers() {
+    std::vector<TimerInterval> periods;
+    for (const RunLoop::Timer& timer : runLoop.timers)
+      if (timer.ms != 20) periods.push_back(timer.ms);
+    return periods;
   }
 
   TempFolder settings_;
@@ -228,23 +244,11 @@ TEST_F(Vst3EditorTest, TheCornerGripsSizeReachesTheHostsFrameOnTheUiThread) {
   ASSERT_EQ(view_->setFrame(&frame_), kResultOk);
   ASSERT_EQ(view_->attached(reinterpret_cast<void*>(window_), kPlatformTypeX11EmbedWindowId), kResultOk);
   ASSERT_TRUE(WaitFor([&] { return ChildCount() == 1; }));
-  PointerTo(size.right - 5, size.bottom - 5);
-  Button(true);
-  for (int step = 1; step <= 10; ++step) PointerTo(size.right - 5 + step * 20, size.bottom - 5 + step * 20);
-  Button(false);
+  DragGrip(size);
   // The pointer ends at (w + 195, h + 195) in the editor: the grip scales it by
   // (w + 195 + h + 195) / (w + h), and the frame is asked for that size last.
   const double scale = (size.right + 195.0 + size.bottom + 195.0) / (size.right + size.bottom);
   const ViewRect expected{0, 0, static_cast<int>(size.right * scale), static_cast<int>(size.bottom * scale)};
-  // The editor's X thread takes every step before the run loop turns again: the requests wait.
-  const auto editorAtExpected = [&] {
-    ViewRect now{};
-    return view_->getSize(&now) == kResultOk && now.right == expected.right && now.bottom == expected.bottom;
-  };
-  for (int waited = 0; waited < kDeadlineMs && !editorAtExpected(); waited += 5)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_TRUE(editorAtExpected());
-  EXPECT_TRUE(frame_.resizes.empty());
   auto lastAsked = [&] { return frame_.resizes.empty() ? ViewRect{} : frame_.resizes.back(); };
   EXPECT_TRUE(WaitFor([&] { return lastAsked().right == expected.right && lastAsked().bottom == expected.bottom; }))
       << "the frame was last asked for " << lastAsked().right << " x " << lastAsked().bottom << ", not "
@@ -260,16 +264,129 @@ TEST_F(Vst3EditorTest, TheCornerGripsSizeReachesTheHostsFrameOnTheUiThread) {
   for (std::size_t i = 1; i < frame_.resizes.size(); ++i) {
     EXPECT_GT(frame_.resizes[i].right, frame_.resizes[i - 1].right) << "step " << i << ": the size only grows";
   }
-  // So the frame answered older steps while the editor had its last size already: answering
-  // one confirms it and never sizes the editor back.
+  for (std::size_t i = 0; i < frame_.resizes.size(); ++i) {
+    EXPECT_EQ(frame_.viewSizesAfterOnSize[i].right, frame_.resizes[i].right) << "the answer only confirmed step " << i;
+    EXPECT_EQ(frame_.viewSizesAfterOnSize[i].bottom, frame_.resizes[i].bottom);
+  }
+  const std::size_t asked = frame_.resizes.size();
+  Serve(200);  // the run loop turns on: nothing more is asked
+  EXPECT_EQ(frame_.resizes.size(), asked);
+  EXPECT_EQ(view_->removed(), kResultOk);
+}
+
+// On a thread of its own (the run loop refuses), the editor takes every drag step before the UI
+// thread turns again: its requests wait, and the frame answers the older ones while the editor
+// has its last size already. Answering one confirms it and never sizes the editor back.
+TEST_F(Vst3EditorTest, OnItsOwnThreadTheGripsWaitingRequestsAreAnsweredWithoutSizingBack) {
+  view_ = controller->createView(kViewTypeEditor);
+  ASSERT_TRUE(view_);
+  const ViewRect size = ViewSize();
+  MakeWindow(size.right + 400, size.bottom + 400);
+  ASSERT_EQ(view_->setFrame(&frame_), kResultOk);
+  runLoop.refusals = 1;
+  ASSERT_EQ(view_->attached(reinterpret_cast<void*>(window_), kPlatformTypeX11EmbedWindowId), kResultOk);
+  ASSERT_TRUE(WaitFor([&] { return PaintedShare() > 0.5; }));
+  // The pointer, with the UI thread idle meanwhile.
+  auto pointerTo = [&](int x, int y) {
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), kFrameX + x, kFrameY + y, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  auto button = [&](bool press) {
+    XTestFakeButtonEvent(display_, 1, press ? True : False, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  pointerTo(size.right - 5, size.bottom - 5);
+  button(true);
+  for (int step = 1; step <= 10; ++step) pointerTo(size.right - 5 + step * 20, size.bottom - 5 + step * 20);
+  button(false);
+  const double scale = (size.right + 195.0 + size.bottom + 195.0) / (size.right + size.bottom);
+  const ViewRect expected{0, 0, static_cast<int>(size.right * scale), static_cast<int>(size.bottom * scale)};
+  const auto editorAtExpected = [&] {
+    ViewRect now{};
+    return view_->getSize(&now) == kResultOk && now.right == expected.right && now.bottom == expected.bottom;
+  };
+  for (int waited = 0; waited < kDeadlineMs && !editorAtExpected(); waited += 5)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(editorAtExpected());
+  EXPECT_TRUE(frame_.resizes.empty()) << "the requests wait for the UI thread";
+  EXPECT_TRUE(WaitFor([&] { return !frame_.resizes.empty() && frame_.resizes.back().right == expected.right; }));
+  EXPECT_GT(frame_.resizes.size(), 1u) << "older steps waited too";
   for (const ViewRect& after : frame_.viewSizesAfterOnSize) {
     EXPECT_EQ(after.right, expected.right);
     EXPECT_EQ(after.bottom, expected.bottom);
   }
-  const std::size_t asked = frame_.resizes.size();
-  ServeRunLoop(40);  // the run loop's timers run on: nothing more is asked
-  EXPECT_EQ(frame_.resizes.size(), asked);
   EXPECT_EQ(view_->removed(), kResultOk);
+}
+
+// The frame's run loop does the editor's work: no thread of its own, nothing painted until the
+// loop runs, its timer as slow as the editor's when idle and brisk while it is dragged, never
+// changed from inside the timer's own callback, and everything taken back when it is removed.
+TEST_F(Vst3EditorTest, RunsOnTheFramesRunLoop) {
+  view_ = controller->createView(kViewTypeEditor);
+  ASSERT_TRUE(view_);
+  ViewRect size{};
+  ASSERT_EQ(view_->getSize(&size), kResultOk);
+  MakeWindow(size.right + 400, size.bottom + 400);
+  ASSERT_EQ(view_->setFrame(&frame_), kResultOk);
+  const int threadsBefore = EditorScreenThreads();
+  ASSERT_EQ(view_->attached(reinterpret_cast<void*>(window_), kPlatformTypeX11EmbedWindowId), kResultOk);
+  EXPECT_EQ(EditorScreenThreads(), threadsBefore) << "the editor started a thread of its own";
+  EXPECT_EQ(runLoop.watches.size(), 2u) << "the X connection and the editor's wake-up";
+  ASSERT_EQ(EditorTimers().size(), 1u);
+  XSync(display_, False);
+  EXPECT_LT(PaintedShare(), 0.01) << "painted before the host's loop ran";
+  EXPECT_TRUE(WaitFor([&] { return PaintedShare() > 0.5; })) << "the run loop painted the editor";
+  Serve(300);
+  ASSERT_EQ(EditorTimers().size(), 1u);
+  const TimerInterval idle = EditorTimers()[0];
+  EXPECT_GE(idle, 50u) << "an idle editor wakes the host's loop no more often than its own thread would";
+
+  // The grip's drag: input from the X connection, the timer brisk meanwhile, the frame asked.
+  TimerInterval briskest = idle;
+  PointerTo(size.right - 5, size.bottom - 5);
+  Button(true);
+  for (int step = 1; step <= 10; ++step) {
+    PointerTo(size.right - 5 + step * 20, size.bottom - 5 + step * 20);
+    for (TimerInterval period : EditorTimers()) briskest = std::min(briskest, period);
+  }
+  Button(false);
+  EXPECT_TRUE(WaitFor([&] { return !frame_.resizes.empty(); })) << "the grip reached the frame";
+  EXPECT_LT(briskest, idle) << "the timer follows the editor's pace while it works";
+  EXPECT_TRUE(WaitFor([&] { return EditorTimers().size() == 1 && EditorTimers()[0] == idle; }))
+      << "back to the idle pace";
+  EXPECT_EQ(runLoop.timerChangesInsideTimers, 0);
+  EXPECT_EQ(runLoop.handlersRegisteredTwice, 0);
+  EXPECT_EQ(EditorScreenThreads(), threadsBefore);
+
+  EXPECT_EQ(view_->removed(), kResultOk);
+  EXPECT_TRUE(runLoop.watches.empty()) << "removed takes the descriptors back";
+  EXPECT_TRUE(EditorTimers().empty()) << "and the timer";
+  EXPECT_EQ(ChildCount(), 0);
+  runLoop.FireTimers();  // a host's late turn finds nothing of the editor
+}
+
+// A run loop that refuses the editor's descriptor leaves it as it was: the editor runs on a
+// thread of its own and still answers the pointer.
+TEST_F(Vst3EditorTest, ARunLoopThatRefusesLeavesTheEditorOnItsOwnThread) {
+  view_ = controller->createView(kViewTypeEditor);
+  ASSERT_TRUE(view_);
+  ViewRect size{};
+  ASSERT_EQ(view_->getSize(&size), kResultOk);
+  MakeWindow(size.right + 400, size.bottom + 400);
+  ASSERT_EQ(view_->setFrame(&frame_), kResultOk);
+  const int threadsBefore = EditorScreenThreads();
+  runLoop.refusals = 1;
+  ASSERT_EQ(view_->attached(reinterpret_cast<void*>(window_), kPlatformTypeX11EmbedWindowId), kResultOk);
+  EXPECT_TRUE(runLoop.watches.empty());
+  EXPECT_TRUE(EditorTimers().empty());
+  EXPECT_EQ(EditorScreenThreads(), threadsBefore + 1);
+  EXPECT_TRUE(WaitFor([&] { return PaintedShare() > 0.5; }));
+  DragGrip(size);
+  EXPECT_TRUE(WaitFor([&] { return !frame_.resizes.empty(); }));
+  EXPECT_EQ(view_->removed(), kResultOk);
+  EXPECT_TRUE(WaitFor([&] { return EditorScreenThreads() == threadsBefore; }));
 }
 
 }  // namespace
