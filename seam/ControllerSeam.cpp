@@ -313,6 +313,11 @@ void ControllerSeam::RequestProcessIfWaiting() {
 // ---- Editor.
 
 bool ControllerSeam::EditorSize(int* width, int* height) {
+  // The rect is the editor's, rewritten under its lock by a grip drag on the editor's thread:
+  // read it under the same lock.
+  IEditorView* editor = ControllerOf(effect_)->GetEditor();
+  if (!editor) return false;
+  IEditorView::LockScope lock(editor);
   ERect* rect = nullptr;
   if (Dispatch(effEditGetRect, 0, 0, &rect) != 1 || !rect) return false;
   if (width) *width = rect->right - rect->left;
