@@ -195,9 +195,10 @@ class ControllerSeam {
   bool EditorIsOpen() const { return editorOpen_; }
 
   // ---- The host sizes the editor, by the rules of its corner grip. [the host's UI thread]
-  // Call order: NearestEditorSize and EditorAspectRatio at any time (with the editor closed
-  // they answer by the scale it has now; a restored state's view size applies when it opens);
-  // SizeEditor between OpenEditor and CloseEditor, false and no change outside.
+  // Call order: NearestEditorSize and EditorAspectRatio at any time between Create and destroy
+  // (with the editor closed they answer by its unscaled size as it is now; the view size of a
+  // state restored meanwhile applies when it opens); SizeEditor between OpenEditor and
+  // CloseEditor, false and no change outside. Each holds the editor's lock while it works.
   //
   // The size nearest to width x height that the editor can take, in pixels: within its scale
   // limits, in its aspect ratio, whole pixels. A size it can take is its own answer. Any int is
