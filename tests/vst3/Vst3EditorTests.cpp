@@ -119,6 +119,14 @@ class Vst3EditorTest : public Vst3PluginTest {
     XSync(display_, False);
     Serve(20);
   }
+  // The view, made and framed, and a host window with room for it to grow; size: the view's.
+  void CreateViewWithRoomToGrow(ViewRect* size) {
+    view_ = controller->createView(kViewTypeEditor);
+    ASSERT_TRUE(view_);
+    ASSERT_EQ(view_->getSize(size), kResultOk);
+    MakeWindow(size->right + 400, size->bottom + 400);
+    ASSERT_EQ(view_->setFrame(&frame_), kResultOk);
+  }
   // Drags the corner grip 200 pixels right and down in ten steps.
   void DragGrip(const ViewRect& size) {
     PointerTo(size.right - 5, size.bottom - 5);
@@ -236,12 +244,8 @@ TEST_F(Vst3EditorTest, TheHostSizesTheViewToTheNearestSizeAndItsWindowFollows) {
 }
 
 TEST_F(Vst3EditorTest, TheCornerGripsSizeReachesTheHostsFrameOnTheUiThread) {
-  view_ = controller->createView(kViewTypeEditor);
-  ASSERT_TRUE(view_);
   ViewRect size{};
-  ASSERT_EQ(view_->getSize(&size), kResultOk);
-  MakeWindow(size.right + 400, size.bottom + 400);  // room to grow
-  ASSERT_EQ(view_->setFrame(&frame_), kResultOk);
+  ASSERT_NO_FATAL_FAILURE(CreateViewWithRoomToGrow(&size));
   ASSERT_EQ(view_->attached(reinterpret_cast<void*>(window_), kPlatformTypeX11EmbedWindowId), kResultOk);
   ASSERT_TRUE(WaitFor([&] { return ChildCount() == 1; }));
   DragGrip(size);
@@ -278,11 +282,8 @@ TEST_F(Vst3EditorTest, TheCornerGripsSizeReachesTheHostsFrameOnTheUiThread) {
 // thread turns again: its requests wait, and the frame answers the older ones while the editor
 // has its last size already. Answering one confirms it and never sizes the editor back.
 TEST_F(Vst3EditorTest, OnItsOwnThreadTheGripsWaitingRequestsAreAnsweredWithoutSizingBack) {
-  view_ = controller->createView(kViewTypeEditor);
-  ASSERT_TRUE(view_);
-  const ViewRect size = ViewSize();
-  MakeWindow(size.right + 400, size.bottom + 400);
-  ASSERT_EQ(view_->setFrame(&frame_), kResultOk);
+  ViewRect size{};
+  ASSERT_NO_FATAL_FAILURE(CreateViewWithRoomToGrow(&size));
   runLoop.refusals = 1;
   ASSERT_EQ(view_->attached(reinterpret_cast<void*>(window_), kPlatformTypeX11EmbedWindowId), kResultOk);
   ASSERT_TRUE(WaitFor([&] { return PaintedShare() > 0.5; }));
@@ -324,12 +325,8 @@ TEST_F(Vst3EditorTest, OnItsOwnThreadTheGripsWaitingRequestsAreAnsweredWithoutSi
 // loop runs, its timer as slow as the editor's when idle and brisk while it is dragged, never
 // changed from inside the timer's own callback, and everything taken back when it is removed.
 TEST_F(Vst3EditorTest, RunsOnTheFramesRunLoop) {
-  view_ = controller->createView(kViewTypeEditor);
-  ASSERT_TRUE(view_);
   ViewRect size{};
-  ASSERT_EQ(view_->getSize(&size), kResultOk);
-  MakeWindow(size.right + 400, size.bottom + 400);
-  ASSERT_EQ(view_->setFrame(&frame_), kResultOk);
+  ASSERT_NO_FATAL_FAILURE(CreateViewWithRoomToGrow(&size));
   const int threadsBefore = EditorScreenThreads();
   ASSERT_EQ(view_->attached(reinterpret_cast<void*>(window_), kPlatformTypeX11EmbedWindowId), kResultOk);
   EXPECT_EQ(EditorScreenThreads(), threadsBefore) << "the editor started a thread of its own";
@@ -370,12 +367,8 @@ TEST_F(Vst3EditorTest, RunsOnTheFramesRunLoop) {
 // A run loop that refuses the editor's descriptor leaves it as it was: the editor runs on a
 // thread of its own and still answers the pointer.
 TEST_F(Vst3EditorTest, ARunLoopThatRefusesLeavesTheEditorOnItsOwnThread) {
-  view_ = controller->createView(kViewTypeEditor);
-  ASSERT_TRUE(view_);
   ViewRect size{};
-  ASSERT_EQ(view_->getSize(&size), kResultOk);
-  MakeWindow(size.right + 400, size.bottom + 400);
-  ASSERT_EQ(view_->setFrame(&frame_), kResultOk);
+  ASSERT_NO_FATAL_FAILURE(CreateViewWithRoomToGrow(&size));
   const int threadsBefore = EditorScreenThreads();
   runLoop.refusals = 1;
   ASSERT_EQ(view_->attached(reinterpret_cast<void*>(window_), kPlatformTypeX11EmbedWindowId), kResultOk);
