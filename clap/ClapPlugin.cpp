@@ -1,6 +1,8 @@
 #include "clap/ClapPlugin.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -372,10 +374,34 @@ bool ClapPlugin::GuiSize(std::uint32_t* width, std::uint32_t* height) {
   return true;
 }
 
-// The host may not choose a size (can_resize is false); it may only confirm the editor's own.
+namespace {
+int SideFromHost(std::uint32_t side) { return static_cast<int>(std::min<std::uint32_t>(side, INT32_MAX)); }
+}  // namespace
+
+bool ClapPlugin::GuiResizeHints(clap_gui_resize_hints* hints) {
+  if (!guiCreated_ || !hints) return false;
+  int ratioWidth = 0, ratioHeight = 0;
+  const bool keepsRatio = seam_->EditorAspectRatio(&ratioWidth, &ratioHeight) && ratioWidth > 0 && ratioHeight > 0;
+  hints->can_resize_horizontally = true;
+  hints->can_resize_vertically = true;
+  hints->preserve_aspect_ratio = keepsRatio;
+  hints->aspect_ratio_width = keepsRatio ? static_cast<std::uint32_t>(ratioWidth) : 0;
+  hints->aspect_ratio_height = keepsRatio ? static_cast<std::uint32_t>(ratioHeight) : 0;
+  return true;
+}
+
+bool ClapPlugin::GuiAdjustSize(std::uint32_t* width, std::uint32_t* height) {
+  int w = 0, h = 0;
+  if (!guiCreated_ || !width || !height || !seam_->NearestEditorSize(SideFromHost(*width), SideFromHost(*height), &w, &h))
+    return false;
+  *width = static_cast<std::uint32_t>(w);
+  *height = static_cast<std::uint32_t>(h);
+  return true;
+}
+
 bool ClapPlugin::GuiSetSize(std::uint32_t width, std::uint32_t height) {
-  std::uint32_t w = 0, h = 0;
-  return GuiSize(&w, &h) && w == width && h == height;
+  if (!guiCreated_ || width > INT32_MAX || height > INT32_MAX) return false;
+  return seam_->SizeEditor(static_cast<int>(width), static_cast<int>(height));
 }
 
 bool ClapPlugin::GuiSetParent(const clap_window* window) {

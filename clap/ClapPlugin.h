@@ -55,11 +55,19 @@ class ClapPlugin final : public ISeamHost {
   bool SaveState(const clap_abi::clap_ostream* stream);
   bool LoadState(const clap_abi::clap_istream* stream);
 
-  // ---- gui: embedded only; the size changes through the editor's own corner grip.
+  // ---- gui: embedded only. Its corner grip sizes it and asks the host to follow (request_resize);
+  // the host may size it too, by the grip's rules.
   static bool GuiApiSupported(const char* api, bool floating);
   bool GuiCreate(const char* api, bool floating);
   void GuiDestroy();
   bool GuiSize(std::uint32_t* width, std::uint32_t* height);
+  // Both sides resize; the aspect ratio is kept (the design's) while the editor scales as a whole.
+  bool GuiResizeHints(clap_abi::clap_gui_resize_hints* hints);
+  // The nearest size the editor can take, in place; false before create or with null pointers.
+  bool GuiAdjustSize(std::uint32_t* width, std::uint32_t* height);
+  // Sizes the open editor to the nearest size it can take; true only when it took exactly this
+  // one. False, with nothing changed, before set_parent and while hidden. A set_size that
+  // answers the grip's own request_resize starts no resize of its own.
   bool GuiSetSize(std::uint32_t width, std::uint32_t height);
   bool GuiSetParent(const clap_abi::clap_window* window);
   bool GuiShow();

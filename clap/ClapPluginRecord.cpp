@@ -168,13 +168,17 @@ bool CLAP_ABI GuiGetSize(const clap_plugin* record, std::uint32_t* width, std::u
   return plugin && plugin->GuiSize(width, height);
 }
 
-// Only the editor's corner grip changes its size; the host is asked through request_resize.
-bool CLAP_ABI GuiCanResize(const clap_plugin*) { return false; }
-bool CLAP_ABI GuiResizeHints(const clap_plugin*, clap_gui_resize_hints*) { return false; }
+// The host may size the editor as its corner grip does (the grip asks through request_resize).
+bool CLAP_ABI GuiCanResize(const clap_plugin* record) { return Of(record) != nullptr; }
+
+bool CLAP_ABI GuiResizeHints(const clap_plugin* record, clap_gui_resize_hints* hints) {
+  ClapPlugin* plugin = Of(record);
+  return plugin && plugin->GuiResizeHints(hints);
+}
 
 bool CLAP_ABI GuiAdjustSize(const clap_plugin* record, std::uint32_t* width, std::uint32_t* height) {
   ClapPlugin* plugin = Of(record);
-  return plugin && plugin->GuiSize(width, height);
+  return plugin && plugin->GuiAdjustSize(width, height);
 }
 
 bool CLAP_ABI GuiSetSize(const clap_plugin* record, std::uint32_t width, std::uint32_t height) {

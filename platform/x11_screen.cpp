@@ -137,6 +137,7 @@ Display* OpenDisplay() {
 constexpr int kDoubleClickMs = 500;
 constexpr int kDoubleClickDistance = 4;
 constexpr int kLongestWaitMs = 50;
+constexpr int kLongestHostTimerMs = 1000;
 constexpr char kThreadName[] = "editor screen";  // at most 15 characters
 
 int Monotonic() {
@@ -777,6 +778,9 @@ void ScreenLoop::RunHosted(bool fromTimer) {
     StopHostedOnce();  // closed from its own messages
     return;
   }
+  // The batch ran what was posted during it; a wake-up left for that would only bring the
+  // host back for nothing. What is still waiting (posted since, or due) asks again.
+  DrainWake();
   RetuneHostTimer(fromTimer);
   // Events Xlib read from the connection meanwhile leave it unreadable: look again soon.
   bool queued;
@@ -784,11 +788,11 @@ void ScreenLoop::RunHosted(bool fromTimer) {
     std::lock_guard<std::mutex> x(xlock_);
     queued = XEventsQueued(display_, QueuedAlready) > 0;
   }
-  if (queued) Wake();
+  if (queued || MsUntilNextTimerOf(this, 1) == 0) Wake();
 }
 
-// The host's timer follows the windows' fastest timer, so an idle editor wakes the host as
-// seldom as its own thread would wake. The host's timer is never changed from inside its
+// The host's timer follows the windows' fastest timer, so an idle editor wakes the host no
+// more often than its own thread would wake. The host's timer is never changed from inside its
 // own callback: the wake pipe brings a watch callback that changes it.
 void ScreenLoop::RetuneHostTimer(bool fromTimer) {
   const unsigned int wanted = WantedHostTimerMs();
@@ -800,8 +804,10 @@ void ScreenLoop::RetuneHostTimer(bool fromTimer) {
   if (hostLoop_.startTimer(hostLoop_.context, wanted)) hostTimerMs_ = wanted;
 }
 
+// The thread looks at least every kLongestWaitMs; on a host's loop nothing needs looking at
+// between the windows' own timers (posts and input come through the watched descriptors).
 unsigned int ScreenLoop::WantedHostTimerMs() {
-  return static_cast<unsigned int>(std::max(1, ShortestTimerPeriodOf(this, kLongestWaitMs)));
+  return static_cast<unsigned int>(std::max(1, ShortestTimerPeriodOf(this, kLongestHostTimerMs)));
 }
 
 void ScreenLoop::StopHostedOnce() {

@@ -32,6 +32,7 @@
 #include <vector>
 
 struct AEffect;
+class IEditorResizeControl;
 
 // What a binding gives the controller: its host's side. Each call may come on any thread
 // unless its tag says otherwise; the seam holds none of the controller's locks while it calls.
@@ -194,6 +195,28 @@ class ControllerSeam {
   void CloseEditor();
   bool EditorIsOpen() const { return editorOpen_; }
 
+  // ---- The host sizes the editor, by the rules of its corner grip. [the host's UI thread]
+  // Call order: NearestEditorSize and EditorAspectRatio at any time between Create and destroy
+  // (with the editor closed they answer by its unscaled size as it is now; the view size of a
+  // state restored meanwhile applies when it opens); SizeEditor between OpenEditor and
+  // CloseEditor, false and no change outside. Each holds the editor's lock while it works.
+  //
+  // The size nearest to width x height that the editor can take, in pixels: within its scale
+  // limits, in its aspect ratio, whole pixels. A size it can take is its own answer. Any int is
+  // taken (zero, negative and huge give the smallest and largest sizes). False only when the
+  // controller has no editor.
+  bool NearestEditorSize(int width, int height, int* nearestWidth, int* nearestHeight);
+  // Sizes the open editor to NearestEditorSize(width, height) exactly as a drag of its grip
+  // there would: the same scale, GuiScale.ini and view state, so a reopened editor or a saved
+  // state shows that size. The host chose the size, so ISeamHost::ResizeView is not called for
+  // it. A size the editor has already is no change, and so is a call made from inside the
+  // editor's own ResizeView (the host following the grip): neither resizes again. True when
+  // the editor has exactly width x height afterwards.
+  bool SizeEditor(int width, int height);
+  // True when every size keeps one aspect ratio, *width : *height (the design's, in whole
+  // design units); false when the sides are free.
+  bool EditorAspectRatio(int* width, int* height);
+
   // The VST2 record behind the seam, for tests that check both faces agree.
   AEffect* EffectForTests() const { return effect_; }
 
@@ -214,6 +237,8 @@ class ControllerSeam {
   void NoteValue(int id, double normalized);
   void ReadAllValues();
   void RequestProcessIfWaiting();
+  IEditorResizeControl* EditorGrip() const;
+  bool AskHostToFollow(int width, int height);
 
   ISeamHost& host_;
   AEffect* effect_ = nullptr;
@@ -221,6 +246,10 @@ class ControllerSeam {
   SeamParameterInfo infos_[kParameterCount];  // fixed once built
   bool editorOpen_ = false;                   // [UI thread]
   ISeamEditorLoop* editorLoop_ = nullptr;     // [UI thread] while the editor is open
+  // The thread inside SizeEditor (its resize is the host's own, not passed back), and the one
+  // inside the editor's ResizeView (a SizeEditor it makes is the host following).
+  std::atomic<std::thread::id> sizingForHost_{};
+  std::atomic<std::thread::id> askingHost_{};
   std::atomic<bool> active_{false};
   std::atomic<bool> closing_{false};
   // The Process call in flight, and the thread making it: the binding's host calls made on

@@ -218,7 +218,7 @@ void ClapTestHost::Turn(int waitMs) {
   std::vector<pollfd> fds;
   for (int fd : mainLoop.fds) fds.push_back({fd, POLLIN, 0});
   const int timeout = static_cast<int>(
-      std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(until - start).count()));
+      std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(until - start).count()));
   poll(fds.data(), fds.size(), timeout);
   const auto* fdSupport = Ext<clap_plugin_posix_fd_support>(CLAP_EXT_POSIX_FD_SUPPORT);
   for (const pollfd& polled : fds) {

@@ -67,7 +67,7 @@ void RunLoop::Turn(int waitMs) {
   std::vector<pollfd> fds;
   for (const Watch& watch : watches) fds.push_back({watch.fd, POLLIN, 0});
   const int timeout = static_cast<int>(std::max<long long>(
-      0, std::chrono::duration_cast<std::chrono::milliseconds>(until - start).count()));
+      0, std::chrono::ceil<std::chrono::milliseconds>(until - start).count()));
   poll(fds.data(), fds.size(), timeout);
   const std::vector<Watch> watched = watches;  // a handler may unregister itself or others
   for (std::size_t i = 0; i < fds.size(); ++i) {
@@ -145,6 +145,9 @@ tresult QMC_VST3_API PlugFrame::resizeView(IPlugView* view, ViewRect* size) {
   if (!view || !size) return kInvalidArgument;
   resizes.push_back(*size);
   view->onSize(size);
+  ViewRect after{};
+  view->getSize(&after);
+  viewSizesAfterOnSize.push_back(after);
   return kResultTrue;
 }
 

@@ -111,6 +111,7 @@ class PlugFrame : public vst3::IPlugFrame {
   vst3::tresult QMC_VST3_API resizeView(vst3::IPlugView* view, vst3::ViewRect* size) override;
   RunLoop* runLoop = nullptr;
   std::vector<vst3::ViewRect> resizes;
+  std::vector<vst3::ViewRect> viewSizesAfterOnSize;  // the view's getSize once onSize answered
   std::atomic<int> refs{1};
 };
 }  // namespace vst3host
