@@ -31,6 +31,7 @@
 #include <vector>
 
 struct AEffect;
+class QuenMarzelController;
 
 // What a binding gives the controller: its host's side. Each call may come on any thread
 // unless its tag says otherwise; the seam holds none of the controller's locks while it calls.
@@ -187,6 +188,8 @@ class ControllerSeam {
   void PassIncomingMidi(const SeamProcessCall& call);
   template <class Sample>
   static Sample** ChannelsOrSilence(Sample** host, std::vector<Sample>& silence, Sample** slots, int frames, int first);
+  template <class Sample>
+  static void PassAudio(Sample** inputs, Sample** outputs, int frames);
   void TakeEvents(const void* vstEvents);
   void NoteValue(int id, double normalized);
   void ReadAllValues();
@@ -194,6 +197,7 @@ class ControllerSeam {
 
   ISeamHost& host_;
   AEffect* effect_ = nullptr;
+  QuenMarzelController* controller_ = nullptr;  // behind effect_, once built
   std::unique_ptr<Scratch> scratch_;
   SeamParameterInfo infos_[kParameterCount];  // fixed once built
   bool editorOpen_ = false;                   // [UI thread]
