@@ -2,7 +2,8 @@
 // and answers the binding's host callback itself: parameters and notifications go to the
 // format's binding, MIDI handed over inside a Process call goes into that call's midiOut, and
 // MIDI handed over outside one is refused (these formats carry MIDI only inside process), so
-// it stays owed and the host is asked to process.
+// it stays owed and the host is asked to process. The seam tells the controller so when it
+// asks: everything waits for the next process call.
 #include "seam/ControllerSeam.h"
 
 #include <cmath>
@@ -391,6 +392,10 @@ VstIntPtr ControllerSeam::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr valu
       return 1;
     case audioMasterWantMidi:
       return 1;
+    case audioMasterCanDo:
+      // These formats carry MIDI only inside process: the controller keeps what waits for the
+      // next call rather than handing it over outside one when audio stops.
+      return ptr && std::strcmp(static_cast<const char*>(ptr), VstCanDo::kCanDoMidiOnlyInProcess) == 0 ? 1 : 0;
     case audioMasterProcessEvents:
       if (ptr && InsideProcessOnThisThread()) {
         TakeEvents(ptr);

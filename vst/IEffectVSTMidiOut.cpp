@@ -136,7 +136,8 @@ bool IEffectVST::TakeQuietBlock(int frames) {
   if (frames > BlockSize() || anyDeferred_.load(std::memory_order_acquire) || !hostCopy_.Empty()) return false;
   if (MidiRoute() == IMidiRoute::kHost && !ccQueue_.Empty()) return false;
   if (!BlockBoundaryIsQuiet()) return false;
-  lastProcessMs_.store(NowMs(), std::memory_order_relaxed);
+  // The idle rule decides only where MIDI may leave outside process calls.
+  if (!MidiOnlyInProcess()) lastProcessMs_.store(NowMs(), std::memory_order_relaxed);
   return true;
 }
 
