@@ -250,6 +250,10 @@ void ControllerSeam::Process(SeamProcessCall& call) {
     }
     return;
   }
+  RunControllerBlock(call, frames, paramInCount);
+}
+
+void ControllerSeam::RunControllerBlock(SeamProcessCall& call, int frames, int paramInCount) {
   processThread_.store(std::this_thread::get_id(), std::memory_order_release);
   call_.store(&call, std::memory_order_release);
   QuenMarzelController* controller = controller_;

@@ -185,6 +185,8 @@ class ControllerSeam {
   std::intptr_t Dispatch(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
                          float opt = 0.0f) const;
   bool InsideProcessOnThisThread() const;
+  // The controller's own block, kept out of line so that a quiet block's path stays short.
+  [[gnu::noinline]] void RunControllerBlock(SeamProcessCall& call, int frames, int paramInCount);
   void PassIncomingMidi(const SeamProcessCall& call);
   template <class Sample>
   static Sample** ChannelsOrSilence(Sample** host, std::vector<Sample>& silence, Sample** slots, int frames, int first);
