@@ -40,36 +40,23 @@ void BM_Lv2RunWithNoChanges(benchmark::State& state) {
   vst2->dispatcher(vst2, effStartProcess, 0, 0, nullptr, 0.0f);
   using Clock = std::chrono::steady_clock;
   Clock::duration runTime{}, memcpyTime{}, vst2Time{}, inPlaceTime{};
+  // kCallsPerRound calls of one kind, their time added to total.
+  const auto timeRound = [](Clock::duration& total, auto call) {
+    const auto start = Clock::now();
+    for (int i = 0; i < kCallsPerRound; ++i) {
+      call();
+      benchmark::ClobberMemory();
+    }
+    total += Clock::now() - start;
+  };
   long rounds = 0;
   for (auto _ : state) {
     connect(out);
-    const auto t0 = Clock::now();
-    for (int i = 0; i < kCallsPerRound; ++i) {
-      instance.RunBare(frames);
-      benchmark::ClobberMemory();
-    }
-    const auto t1 = Clock::now();
-    for (int i = 0; i < kCallsPerRound; ++i) {
-      buffers.CopyThrough(frames);
-      benchmark::ClobberMemory();
-    }
-    const auto t2 = Clock::now();
-    for (int i = 0; i < kCallsPerRound; ++i) {
-      vst2->processReplacing(vst2, in, out, static_cast<VstInt32>(frames));
-      benchmark::ClobberMemory();
-    }
-    const auto t3 = Clock::now();
+    timeRound(runTime, [&] { instance.RunBare(frames); });
+    timeRound(memcpyTime, [&] { buffers.CopyThrough(frames); });
+    timeRound(vst2Time, [&] { vst2->processReplacing(vst2, in, out, static_cast<VstInt32>(frames)); });
     connect(in);
-    const auto t3InPlace = Clock::now();
-    for (int i = 0; i < kCallsPerRound; ++i) {
-      instance.RunBare(frames);
-      benchmark::ClobberMemory();
-    }
-    const auto t4 = Clock::now();
-    runTime += t1 - t0;
-    memcpyTime += t2 - t1;
-    vst2Time += t3 - t2;
-    inPlaceTime += t4 - t3InPlace;
+    timeRound(inPlaceTime, [&] { instance.RunBare(frames); });
     ++rounds;
   }
   const auto ns = [&](Clock::duration d) {

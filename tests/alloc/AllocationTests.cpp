@@ -23,6 +23,17 @@ struct CountAllocations {
   CountAllocations() { allocationCount = 0; }
   long Count() const { return allocationCount.load(); }
 };
+// Two channels in and out of 512 frames, in both widths, allocated before anything is counted.
+struct Channels {
+  std::vector<float> in0 = std::vector<float>(512, 0.1f), in1 = std::vector<float>(512, 0.2f);
+  std::vector<float> out0 = std::vector<float>(512), out1 = std::vector<float>(512);
+  std::vector<double> din0 = std::vector<double>(512, 0.1), din1 = std::vector<double>(512, 0.2);
+  std::vector<double> dout0 = std::vector<double>(512), dout1 = std::vector<double>(512);
+  float* inputs[2] = {in0.data(), in1.data()};
+  float* outputs[2] = {out0.data(), out1.data()};
+  double* dinputs[2] = {din0.data(), din1.data()};
+  double* doutputs[2] = {dout0.data(), dout1.data()};
+};
 }  // namespace
 
 void* operator new(std::size_t size) {
@@ -50,12 +61,11 @@ TEST(Allocation, RealTimePathsAllocateNothing) {
   host.Reserve(4096);
   host.ClearRecords();
 
-  std::vector<float> in0(512, 0.1f), in1(512, 0.2f), out0(512), out1(512);
-  float* inputs[] = {in0.data(), in1.data()};
-  float* outputs[] = {out0.data(), out1.data()};
-  std::vector<double> din0(512, 0.1), din1(512, 0.2), dout0(512), dout1(512);
-  double* dinputs[] = {din0.data(), din1.data()};
-  double* doutputs[] = {dout0.data(), dout1.data()};
+  Channels channels;
+  float** inputs = channels.inputs;
+  float** outputs = channels.outputs;
+  double** dinputs = channels.dinputs;
+  double** doutputs = channels.doutputs;
   AEffect* e = host.Effect();
 
   {
@@ -89,12 +99,11 @@ TEST(Allocation, TheSeamsBlocksAllocateNothing) {
   ASSERT_TRUE(seam);
   seam->Prepare(44100.0, 512);
   seam->SetActive(true);
-  std::vector<float> in0(512, 0.1f), in1(512, 0.2f), out0(512), out1(512);
-  float* inputs[] = {in0.data(), in1.data()};
-  float* outputs[] = {out0.data(), out1.data()};
-  std::vector<double> din0(512, 0.1), din1(512, 0.2), dout0(512), dout1(512);
-  double* dinputs[] = {din0.data(), din1.data()};
-  double* doutputs[] = {dout0.data(), dout1.data()};
+  Channels channels;
+  float** inputs = channels.inputs;
+  float** outputs = channels.outputs;
+  double** dinputs = channels.dinputs;
+  double** doutputs = channels.doutputs;
   std::vector<SeamMidiEvent> midiOut(ControllerSeam::kMaxMidiOutPerCall);
   std::vector<SeamParamChange> paramOut(ControllerSeam::kMaxParamOutPerCall);
   int ccsSent = 0;
