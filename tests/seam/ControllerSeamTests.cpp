@@ -1,6 +1,7 @@
 // Guards the seam every format but VST2 uses: the parameters as the table defines them, host
 // changes sent inside the process call 1 ms apart, changes made while inactive owed and sent
-// in the first process call, the state refused or restored whole, audio and MIDI passed through
+// in the first process call, what waits for the host kept for the next process call however long
+// none comes, the state refused or restored whole, audio and MIDI passed through
 // alike by quiet blocks and busy ones, a host value that waited for the lock still sent, and
 // Follow the Unit reaching the host as parameter changes with nothing sent back.
 #include <gtest/gtest.h>
@@ -202,6 +203,22 @@ TEST_F(ControllerSeamTest, AChangeWhileInactiveIsOwedAndLeavesInTheFirstProcessC
   const std::vector<SentCC> sent = ProcessUntilQuiet();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].bytes, (std::array<std::uint8_t, 3>{0xB0, 14, 100}));
+}
+
+TEST_F(ControllerSeamTest, WhatWaitsForTheHostWaitsForTheNextProcessCallHoweverLongNoneComes) {
+  // A copy the port sender leaves for the host, while no process call has come yet (audio
+  // counts as stopped); a change made meanwhile would hand it over at once to a VST2 host.
+  seam->SetActive(true);
+  IMidiMessage copy{};
+  copy.status = 0xB0;
+  copy.data1 = 20;
+  copy.data2 = 99;
+  ASSERT_TRUE(Controller().HostCopyRing().Push(copy));
+  seam->SetNormalizedFromHost(kDrive, 40.0 / 127.0);
+  const std::vector<SentCC> sent = ProcessUntilQuiet();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].bytes, (std::array<std::uint8_t, 3>{0xB0, 20, 99}));
+  EXPECT_EQ(sent[1].bytes, (std::array<std::uint8_t, 3>{0xB0, 14, 40}));
 }
 
 TEST_F(ControllerSeamTest, AStateIsRestoredWholeOrRefusedWithNothingChangedOrSent) {
