@@ -87,7 +87,7 @@ ControllerSeam::~ControllerSeam() {
   if (editorOpen_) CloseEditor();
   if (active_.load()) SetActive(false);
   closing_.store(true);
-  Dispatch(effClose);  // what still waits is handed over now, outside any process call: dropped
+  Dispatch(effClose);  // what still waits is dropped: no process call will carry it
 }
 
 // ---- Identity.
