@@ -1,6 +1,8 @@
 #include "clap/ClapPlugin.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -76,6 +78,8 @@ bool ClapPlugin::Init() {
   hostParams_ = HostExtension<clap_host_params>(CLAP_EXT_PARAMS);
   hostGui_ = HostExtension<clap_host_gui>(CLAP_EXT_GUI);
   hostThreadCheck_ = HostExtension<clap_host_thread_check>(CLAP_EXT_THREAD_CHECK);
+  editorLoop_ = std::make_unique<ClapEditorLoop>(host_, HostExtension<clap_host_timer_support>(CLAP_EXT_TIMER_SUPPORT),
+                                                 HostExtension<clap_host_posix_fd_support>(CLAP_EXT_POSIX_FD_SUPPORT));
   seam_ = ControllerSeam::Create(*this);
   if (!seam_) return false;
   paramCount_ = 0;
@@ -384,10 +388,34 @@ bool ClapPlugin::GuiSize(std::uint32_t* width, std::uint32_t* height) {
   return true;
 }
 
-// The host may not choose a size (can_resize is false); it may only confirm the editor's own.
+namespace {
+int SideFromHost(std::uint32_t side) { return static_cast<int>(std::min<std::uint32_t>(side, INT32_MAX)); }
+}  // namespace
+
+bool ClapPlugin::GuiResizeHints(clap_gui_resize_hints* hints) {
+  if (!guiCreated_ || !hints) return false;
+  int ratioWidth = 0, ratioHeight = 0;
+  const bool keepsRatio = seam_->EditorAspectRatio(&ratioWidth, &ratioHeight) && ratioWidth > 0 && ratioHeight > 0;
+  hints->can_resize_horizontally = true;
+  hints->can_resize_vertically = true;
+  hints->preserve_aspect_ratio = keepsRatio;
+  hints->aspect_ratio_width = keepsRatio ? static_cast<std::uint32_t>(ratioWidth) : 0;
+  hints->aspect_ratio_height = keepsRatio ? static_cast<std::uint32_t>(ratioHeight) : 0;
+  return true;
+}
+
+bool ClapPlugin::GuiAdjustSize(std::uint32_t* width, std::uint32_t* height) {
+  int w = 0, h = 0;
+  if (!guiCreated_ || !width || !height || !seam_->NearestEditorSize(SideFromHost(*width), SideFromHost(*height), &w, &h))
+    return false;
+  *width = static_cast<std::uint32_t>(w);
+  *height = static_cast<std::uint32_t>(h);
+  return true;
+}
+
 bool ClapPlugin::GuiSetSize(std::uint32_t width, std::uint32_t height) {
-  std::uint32_t w = 0, h = 0;
-  return GuiSize(&w, &h) && w == width && h == height;
+  if (!guiCreated_ || width > INT32_MAX || height > INT32_MAX) return false;
+  return seam_->SizeEditor(static_cast<int>(width), static_cast<int>(height));
 }
 
 bool ClapPlugin::GuiSetParent(const clap_window* window) {
@@ -400,12 +428,31 @@ bool ClapPlugin::GuiSetParent(const clap_window* window) {
   if (parent == 0) return false;
   if (seam_->EditorIsOpen()) seam_->CloseEditor();
   guiParent_ = parent;
-  return seam_->OpenEditor(reinterpret_cast<void*>(parent));
+  return OpenEditor(parent);
 }
 
 bool ClapPlugin::GuiShow() {
   if (!guiCreated_ || guiParent_ == 0) return false;
-  return seam_->EditorIsOpen() || seam_->OpenEditor(reinterpret_cast<void*>(guiParent_));
+  return seam_->EditorIsOpen() || OpenEditor(guiParent_);
+}
+
+// On the host's main loop where it offers one (Linux); else the editor's own thread.
+bool ClapPlugin::OpenEditor(std::uintptr_t parent) {
+  ISeamEditorLoop* loop = nullptr;
+#if !defined(_WIN32)
+  if (editorLoop_ && editorLoop_->Usable()) loop = editorLoop_.get();
+#endif
+  return seam_->OpenEditor(reinterpret_cast<void*>(parent), loop);
+}
+
+// A host calls back for what we registered; anything else (a stale id, a descriptor of
+// another plug-in) is not ours and does nothing.
+void ClapPlugin::OnTimer(clap_id timerId) {
+  if (seam_ && editorLoop_ && editorLoop_->OwnsTimer(timerId)) seam_->RunEditorLoop(true);
+}
+
+void ClapPlugin::OnFd(int fd) {
+  if (seam_ && editorLoop_ && editorLoop_->Watches(fd)) seam_->RunEditorLoop(false);
 }
 
 // The editor has no hidden state of its own: hiding closes it, showing opens it again.

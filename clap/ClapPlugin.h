@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "clap/ClapAbi.h"
+#include "clap/ClapEditorLoop.h"
 #include "clap/ClapParamOutbox.h"
 #include "seam/ControllerSeam.h"
 
@@ -54,15 +55,27 @@ class ClapPlugin final : public ISeamHost {
   bool SaveState(const clap_abi::clap_ostream* stream);
   bool LoadState(const clap_abi::clap_istream* stream);
 
-  // ---- gui: embedded only; the size changes through the editor's own corner grip.
+  // ---- gui: embedded only. Its corner grip sizes it and asks the host to follow (request_resize);
+  // the host may size it too, by the grip's rules.
   static bool GuiApiSupported(const char* api, bool floating);
   bool GuiCreate(const char* api, bool floating);
   void GuiDestroy();
   bool GuiSize(std::uint32_t* width, std::uint32_t* height);
+  // Both sides resize; the aspect ratio is kept (the design's) while the editor scales as a whole.
+  bool GuiResizeHints(clap_abi::clap_gui_resize_hints* hints);
+  // The nearest size the editor can take, in place; false before create or with null pointers.
+  bool GuiAdjustSize(std::uint32_t* width, std::uint32_t* height);
+  // Sizes the open editor to the nearest size it can take; true only when it took exactly this
+  // one. False, with nothing changed, before set_parent and while hidden. A set_size that
+  // answers the grip's own request_resize starts no resize of its own.
   bool GuiSetSize(std::uint32_t width, std::uint32_t height);
   bool GuiSetParent(const clap_abi::clap_window* window);
   bool GuiShow();
   bool GuiHide();
+
+  // ---- timer-support and posix-fd-support (Linux): the editor's work on the host's main loop.
+  void OnTimer(clap_abi::clap_id timerId);
+  void OnFd(int fd);
 
   // ---- ISeamHost.
   void BeginEdit(int id) override;
@@ -81,6 +94,7 @@ class ClapPlugin final : public ISeamHost {
   bool IsParameter(clap_abi::clap_id id) const;
   double PlainValue(int id, double normalized) const;
   void RequestFlush();
+  bool OpenEditor(std::uintptr_t parent);
   int TakeInputEvents(const clap_abi::clap_input_events* in, SeamParamChange* params, SeamMidiEvent* midi,
                       int* midiCount);
   void PushOutbox(const clap_abi::clap_output_events* out);
@@ -94,6 +108,7 @@ class ClapPlugin final : public ISeamHost {
   const clap_abi::clap_host_gui* hostGui_ = nullptr;
   const clap_abi::clap_host_thread_check* hostThreadCheck_ = nullptr;
   std::thread::id mainThread_;
+  std::unique_ptr<ClapEditorLoop> editorLoop_;  // set in Init; used when the host has both extensions
 
   std::unique_ptr<ControllerSeam> seam_;  // set by Init
   int paramIds_[ControllerSeam::kParameterCount] = {};  // the non-spacer ids, in id order

@@ -168,13 +168,17 @@ bool CLAP_ABI GuiGetSize(const clap_plugin* record, std::uint32_t* width, std::u
   return plugin && plugin->GuiSize(width, height);
 }
 
-// Only the editor's corner grip changes its size; the host is asked through request_resize.
-bool CLAP_ABI GuiCanResize(const clap_plugin*) { return false; }
-bool CLAP_ABI GuiResizeHints(const clap_plugin*, clap_gui_resize_hints*) { return false; }
+// The host may size the editor as its corner grip does (the grip asks through request_resize).
+bool CLAP_ABI GuiCanResize(const clap_plugin* record) { return Of(record) != nullptr; }
+
+bool CLAP_ABI GuiResizeHints(const clap_plugin* record, clap_gui_resize_hints* hints) {
+  ClapPlugin* plugin = Of(record);
+  return plugin && plugin->GuiResizeHints(hints);
+}
 
 bool CLAP_ABI GuiAdjustSize(const clap_plugin* record, std::uint32_t* width, std::uint32_t* height) {
   ClapPlugin* plugin = Of(record);
-  return plugin && plugin->GuiSize(width, height);
+  return plugin && plugin->GuiAdjustSize(width, height);
 }
 
 bool CLAP_ABI GuiSetSize(const clap_plugin* record, std::uint32_t width, std::uint32_t height) {
@@ -203,6 +207,21 @@ bool CLAP_ABI GuiHide(const clap_plugin* record) {
 const clap_plugin_gui kGui = {GuiIsApiSupported, GuiPreferredApi, GuiCreate,     GuiDestroy,     GuiSetScale,
                               GuiGetSize,        GuiCanResize,    GuiResizeHints, GuiAdjustSize,  GuiSetSize,
                               GuiSetParent,      GuiSetTransient, GuiSuggestTitle, GuiShow,       GuiHide};
+
+// ---- timer-support and posix-fd-support: the editor's work on the host's main loop (Linux).
+#if !defined(_WIN32)
+
+void CLAP_ABI OnTimer(const clap_plugin* record, clap_id timerId) {
+  if (ClapPlugin* plugin = Of(record)) plugin->OnTimer(timerId);
+}
+
+void CLAP_ABI OnFd(const clap_plugin* record, int fd, clap_posix_fd_flags) {
+  if (ClapPlugin* plugin = Of(record)) plugin->OnFd(fd);
+}
+
+const clap_plugin_timer_support kTimerSupport = {OnTimer};
+const clap_plugin_posix_fd_support kPosixFdSupport = {OnFd};
+#endif
 
 // ---- latency: none, MIDI and audio leave in the block they belong to.
 
@@ -237,7 +256,11 @@ const void* Extension(const char* id) {
   };
   static const Entry kTables[] = {{CLAP_EXT_AUDIO_PORTS, &kAudioPorts}, {CLAP_EXT_NOTE_PORTS, &kNotePorts},
                                   {CLAP_EXT_PARAMS, &kParams},           {CLAP_EXT_STATE, &kState},
-                                  {CLAP_EXT_GUI, &kGui},                 {CLAP_EXT_LATENCY, &kLatency}};
+                                  {CLAP_EXT_GUI, &kGui},                 {CLAP_EXT_LATENCY, &kLatency},
+#if !defined(_WIN32)
+                                  {CLAP_EXT_TIMER_SUPPORT, &kTimerSupport}, {CLAP_EXT_POSIX_FD_SUPPORT, &kPosixFdSupport},
+#endif
+  };
   for (const Entry& entry : kTables) {
     if (std::strcmp(entry.id, id) == 0) return entry.table;
   }

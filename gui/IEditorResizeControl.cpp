@@ -206,9 +206,13 @@ void IEditorResizeControl::StoreViewState() {
   }
 }
 
+int IEditorResizeControl::WindowSide(double unscaledSide, double scale) {
+  return TruncateToInt(unscaledSide * scale);
+}
+
 void IEditorResizeControl::UpdateWindowSize() {
-  windowWidth_ = TruncateToInt(unscaledWidth_ * scale_);
-  windowHeight_ = TruncateToInt(unscaledHeight_ * scale_);
+  windowWidth_ = WindowSide(unscaledWidth_, scale_);
+  windowHeight_ = WindowSide(unscaledHeight_, scale_);
 }
 
 void IEditorResizeControl::RunLayoutPasses() {
@@ -284,14 +288,69 @@ void IEditorResizeControl::MarkAllChanged() {
   for (int i = 0; i < editor_->NumControls(); ++i) editor_->GetControl(i)->MarkChanged(false);
 }
 
-void IEditorResizeControl::SetUnscaledWidthFromPointer(int x) {
+double IEditorResizeControl::UnscaledWidthAt(double x) const {
   const ViewModeLimits& limits = CurrentLimits();
-  unscaledWidth_ = ResizeLayout::LimitUnscaledSide(x / scale_, limits.minimumWidth, limits.maximumWidth);
+  return ResizeLayout::LimitUnscaledSide(x / scale_, limits.minimumWidth, limits.maximumWidth);
 }
 
-void IEditorResizeControl::SetUnscaledHeightFromPointer(int y) {
+double IEditorResizeControl::UnscaledHeightAt(double y) const {
   const ViewModeLimits& limits = CurrentLimits();
-  unscaledHeight_ = ResizeLayout::LimitUnscaledSide(y / scale_, limits.minimumHeight, limits.maximumHeight);
+  return ResizeLayout::LimitUnscaledSide(y / scale_, limits.minimumHeight, limits.maximumHeight);
+}
+
+void IEditorResizeControl::SetUnscaledWidthFromPointer(int x) { unscaledWidth_ = UnscaledWidthAt(x); }
+
+void IEditorResizeControl::SetUnscaledHeightFromPointer(int y) { unscaledHeight_ = UnscaledHeightAt(y); }
+
+IEditorResizeControl::SizePlan IEditorResizeControl::PlanForCorner(double x, double y, bool scaling) const {
+  if (scaling) {
+    return SizePlan{ResizeLayout::DragScale(x, y, unscaledWidth_, unscaledHeight_, options_.minimumScale,
+                                            options_.maximumScale),
+                    unscaledWidth_, unscaledHeight_};
+  }
+  return SizePlan{scale_, UnscaledWidthAt(x), UnscaledHeightAt(y)};
+}
+
+IEditorResizeControl::SizePlan IEditorResizeControl::PlanForWindowSize(int width, int height) const {
+  // The middle of the corner pixel: a side truncated from any scale comes back as itself.
+  const SizePlan middle = PlanForCorner(width + 0.5, height + 0.5, options_.scaleOnDrag);
+  const int nearestWidth = WindowSide(middle.unscaledWidth, middle.scale);
+  const int nearestHeight = WindowSide(middle.unscaledHeight, middle.scale);
+  // A drag to that size's corner gives the scale a user's drag makes (2, not 2.0011), when it
+  // gives the same size.
+  const SizePlan drag = PlanForCorner(nearestWidth, nearestHeight, options_.scaleOnDrag);
+  const bool dragFits = WindowSide(drag.unscaledWidth, drag.scale) == nearestWidth &&
+                        WindowSide(drag.unscaledHeight, drag.scale) == nearestHeight;
+  return dragFits ? drag : middle;
+}
+
+void IEditorResizeControl::NearestWindowSize(int width, int height, int* nearestWidth, int* nearestHeight) const {
+  const SizePlan plan = PlanForWindowSize(width, height);
+  if (nearestWidth) *nearestWidth = WindowSide(plan.unscaledWidth, plan.scale);
+  if (nearestHeight) *nearestHeight = WindowSide(plan.unscaledHeight, plan.scale);
+}
+
+void IEditorResizeControl::ApplyWindowSizeFor(int width, int height) {
+  const SizePlan plan = PlanForWindowSize(width, height);
+  MoveCornerTo(plan, WindowSide(plan.unscaledWidth, plan.scale), WindowSide(plan.unscaledHeight, plan.scale));
+}
+
+bool IEditorResizeControl::KeepsAspectRatio(double* width, double* height) const {
+  if (!options_.scaleOnDrag) return false;
+  if (width) *width = unscaledWidth_;
+  if (height) *height = unscaledHeight_;
+  return true;
+}
+
+void IEditorResizeControl::MoveCornerTo(const SizePlan& plan, int x, int y) {
+  scale_ = plan.scale;
+  unscaledWidth_ = plan.unscaledWidth;
+  unscaledHeight_ = plan.unscaledHeight;
+  UpdateWindowSize();
+  const int edge = std::max(options_.gripMinimumSize, TruncateToInt(options_.gripSize * scale_));
+  bounds_ = IBounds{x - edge, y - edge, x, y};
+  targetBounds_ = bounds_;
+  ApplyWindowSize();
 }
 
 void IEditorResizeControl::OnHover(int, int, const IMouseFlags&) {
@@ -313,18 +372,8 @@ void IEditorResizeControl::OnRelease(int, int, const IMouseFlags&) {
 
 void IEditorResizeControl::OnDragTo(int x, int y, int, int, const IMouseFlags& flags) {
   editor_->SetCursorShape(kCursorResizeNwSe);
-  if (options_.scaleOnDrag || (options_.controlDragScales && flags.control)) {
-    scale_ = ResizeLayout::DragScale(x, y, unscaledWidth_, unscaledHeight_, options_.minimumScale,
-                                     options_.maximumScale);
-    UpdateWindowSize();
-  } else {
-    SetUnscaledWidthFromPointer(x);
-    SetUnscaledHeightFromPointer(y);
-  }
-  const int edge = std::max(options_.gripMinimumSize, TruncateToInt(options_.gripSize * scale_));
-  bounds_ = IBounds{x - edge, y - edge, x, y};
-  targetBounds_ = bounds_;
-  ApplyWindowSize();
+  const bool scaling = options_.scaleOnDrag || (options_.controlDragScales && flags.control);
+  MoveCornerTo(PlanForCorner(x, y, scaling), x, y);
 }
 
 void IEditorResizeControl::OnDoubleClick(int, int, const IMouseFlags&) {

@@ -7,7 +7,9 @@
 //
 // Call order: construction (the editor has its design size) -> AttachToEditor once, when the
 // plug-in core attaches the editor -> RestoreOnEditorOpen on every opening of the window ->
-// pointer events and ApplyWindowSize on the editor's thread. Owned by the editor as a control.
+// pointer events and ApplyWindowSize on the editor's thread, and a host's sizing calls
+// (NearestWindowSize, ApplyWindowSizeFor) on its own thread, all under the editor lock. Owned by
+// the editor as a control.
 #pragma once
 
 #include <mutex>
@@ -99,7 +101,33 @@ class IEditorResizeControl : public IControl, public IEditorResize {
   int WindowHeight() const { return windowHeight_; }
   const std::string& SettingsPath() const { return scaleFile_.Path(); }
 
+  // A size asked from outside the editor (its host's window), in pixels. The editor takes it as
+  // a drag of the grip to the middle of that size's corner pixel: whole pixels, within the
+  // grip's scale limits and in the design's aspect ratio while the grip scales. A size the
+  // editor can take therefore maps to itself, so asking again with the answer changes nothing.
+  // Any int is taken: zero, negative or huge sizes give the smallest or the largest size.
+  // [editor lock held]
+  void NearestWindowSize(int width, int height, int* nearestWidth, int* nearestHeight) const;
+  // Takes NearestWindowSize(width, height) exactly as a grip drag there would: the scale,
+  // GuiScale.ini, the view state, the layout and the editor's size. [editor lock held]
+  void ApplyWindowSizeFor(int width, int height);
+  // True when a size keeps the design's aspect ratio (the grip scales); *width : *height is it,
+  // in design units.
+  bool KeepsAspectRatio(double* width, double* height) const;
+
  private:
+  // The scale and unscaled size a corner at (x, y) gives.
+  struct SizePlan {
+    double scale;
+    double unscaledWidth;
+    double unscaledHeight;
+  };
+  SizePlan PlanForCorner(double x, double y, bool scaling) const;
+  SizePlan PlanForWindowSize(int width, int height) const;
+  void MoveCornerTo(const SizePlan& plan, int x, int y);
+  double UnscaledWidthAt(double x) const;
+  double UnscaledHeightAt(double y) const;
+  static int WindowSide(double unscaledSide, double scale);
   void HideInLayout(IControl* control);
   void RunLayoutPasses();
   void MatchViewOrder();
@@ -112,6 +140,7 @@ class IEditorResizeControl : public IControl, public IEditorResize {
   void UpdateWindowSize();
   LayoutRecord& CurrentRecord() { return layouts_[static_cast<std::size_t>(viewMode_)]; }
   ViewModeLimits& CurrentLimits() { return viewModes_[static_cast<std::size_t>(viewMode_)]; }
+  const ViewModeLimits& CurrentLimits() const { return viewModes_[static_cast<std::size_t>(viewMode_)]; }
 
   GuiScaleFile scaleFile_;
   int viewMode_ = 0;

@@ -10,10 +10,10 @@ namespace ResizeLayout {
 
 int RoundHalfAway(double value) { return TruncateToInt(value >= 0.0 ? value + 0.5 : value - 0.5); }
 
-double DragScale(int x, int y, double unscaledWidth, double unscaledHeight, double minimumScale,
+double DragScale(double x, double y, double unscaledWidth, double unscaledHeight, double minimumScale,
                  double maximumScale) {
   const double diagonal = unscaledWidth + unscaledHeight;
-  double scale = diagonal > 0.0 ? (static_cast<double>(x) + y) / diagonal : 1.0;
+  double scale = diagonal > 0.0 ? (x + y) / diagonal : 1.0;
   scale = std::min(std::max(scale, minimumScale), maximumScale);
   return GuiScaleFile::Limit(scale);
 }

@@ -16,9 +16,10 @@ constexpr double kMaximumUnscaledSide = 2048.0;
 // trunc(v + 0.5) for v >= 0, trunc(v - 0.5) below.
 int RoundHalfAway(double value);
 
-// The scale that puts the grip's corner at pointer (x, y) along the window's diagonal,
-// limited to [minimumScale, maximumScale] and then to the scale file's safe bounds.
-double DragScale(int x, int y, double unscaledWidth, double unscaledHeight, double minimumScale,
+// The scale that puts the grip's corner at (x, y) along the window's diagonal, limited to
+// [minimumScale, maximumScale] and then to the scale file's safe bounds. The corner is a
+// pointer position, or the middle of a window size's corner pixel when a host asks for a size.
+double DragScale(double x, double y, double unscaledWidth, double unscaledHeight, double minimumScale,
                  double maximumScale);
 double LimitUnscaledSide(double side, double minimum, double maximum);
 

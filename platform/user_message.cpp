@@ -56,7 +56,7 @@ namespace qmcuser {
 DWORD ClockOf(const Window& window) { return window.screen ? ScreenClockMs() : Layer().clockMs; }
 
 // Queues WM_TIMER for every timer of the owner's windows due now, one per timer.
-void QueueDueTimersOf(const ScreenLoop* loop) {
+void QueueDueTimersOf(const ScreenLoop* loop, int earlyMs) {
   Lock lock(Layer().mutex);
   State& layer = Layer();
   std::vector<HWND> all;
@@ -67,7 +67,7 @@ void QueueDueTimersOf(const ScreenLoop* loop) {
     if (window == nullptr) continue;
     const DWORD now = ClockOf(*window);
     for (Timer& timer : window->timers) {
-      if (timer.queued || static_cast<int>(now - timer.dueAt) < 0) continue;
+      if (timer.queued || static_cast<int>(now + earlyMs - timer.dueAt) < 0) continue;
       timer.queued = true;
       timer.dueAt = now + timer.periodMs;
       PostLocked(handle, WM_TIMER, timer.id, 0);
@@ -121,6 +121,15 @@ int MsUntilNextTimerOf(const ScreenLoop* loop, int longest) {
       if (!timer.queued) wait = std::min(wait, std::max(0, static_cast<int>(timer.dueAt - now)));
   }
   return wait;
+}
+
+int ShortestTimerPeriodOf(const ScreenLoop* loop, int longest) {
+  Lock lock(Layer().mutex);
+  int period = longest;
+  for (auto& entry : Layer().windows)
+    if (entry.second->screen.get() == loop)
+      for (const Timer& timer : entry.second->timers) period = std::min(period, static_cast<int>(timer.periodMs));
+  return period;
 }
 
 }  // namespace qmcuser

@@ -124,12 +124,15 @@ void FillSurface(Window& window, const RECT& area, DWORD colour);
 
 // Messages and timers per owner: `loop` null stands for the headless windows (those run by
 // QmcLayerPump and the test clock), else for the windows of that screen loop.
-void QueueDueTimersOf(const ScreenLoop* loop);
+// A timer due within `earlyMs` counts as due (a host's loop may fire its own timer a little early).
+void QueueDueTimersOf(const ScreenLoop* loop, int earlyMs = 0);
 bool TakeMessageFor(const ScreenLoop* loop, MSG* msg);
 int PaintInvalidWindowsOf(const ScreenLoop* loop);
 // Milliseconds until the loop's next timer falls due, at most `longest`; 0 when one is due
 // or a message waits.
 int MsUntilNextTimerOf(const ScreenLoop* loop, int longest);
+// The shortest period of the loop's timers, at most `longest`.
+int ShortestTimerPeriodOf(const ScreenLoop* loop, int longest);
 // The clock a window's timers run on: the test clock, or real time on a screen.
 DWORD ClockOf(const Window& window);
 

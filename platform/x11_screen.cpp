@@ -2,7 +2,8 @@
 // window) is created there as a real child window. Each such window has a ScreenLoop: its
 // own X connection and a thread that reads the connection, turns X input into window
 // messages, runs the window's timers on real time and dispatches its messages, so the
-// editor runs without the host pumping it. Surfaces are put on the screen with MIT-SHM
+// editor runs without the host pumping it; or, where the host lends its UI thread's loop
+// (QmcScreenHostLoop), the host's loop watches the connection and runs that work instead. Surfaces are put on the screen with MIT-SHM
 // when the server is local and has it, else with XPutImage. Popup menus and message boxes
 // are X windows drawn with the layer's own GDI; helper programs (file dialogs) run modally.
 #include "platform/screen_backend.h"
@@ -11,8 +12,11 @@
 #include "platform/kernel_sync.h"
 #include "platform/user_state.h"
 
+#include <qmc_layer.h>
+
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ipc.h>
@@ -99,6 +103,9 @@ void ForgetErrorsOf(Display* display) {
 }
 
 thread_local ScreenLoop* currentLoop = nullptr;
+// The host loop the next screen window made on this thread runs on (QmcLayerUseHostLoopForNextScreen).
+thread_local QmcScreenHostLoop nextHostLoop = {};
+thread_local bool nextHostLoopSet = false;
 
 // The editors of one process share state that their code guards with no lock of its own (the
 // font cache's fonts, the recorded layout, GuiScale.ini), as on Windows, where a host runs
@@ -130,6 +137,8 @@ Display* OpenDisplay() {
 constexpr int kDoubleClickMs = 500;
 constexpr int kDoubleClickDistance = 4;
 constexpr int kLongestWaitMs = 50;
+constexpr int kLongestHostTimerMs = 1000;
+constexpr char kThreadName[] = "editor screen";  // at most 15 characters
 
 int Monotonic() {
   timespec now;
@@ -285,6 +294,11 @@ class ScreenLoop : public std::enable_shared_from_this<ScreenLoop> {
   FileChooserAnswer ChooseFile(const FileChooserRequest& request);
   bool WaitWhile(int fd, const std::function<bool()>& pending);
   unsigned long TopWindowId() const { return topXid_; }
+  // Before Start: run on this host loop rather than a thread of its own, if it takes us.
+  void OfferHostLoop(const QmcScreenHostLoop& host) { hostLoop_ = host, hostLoopOffered_ = true; }
+  bool RunsOnHostLoop(void* context) const { return hosted_ && hostLoop_.context == context; }
+  // On the host's UI thread, from its watch or timer callback.
+  void RunHosted(bool fromTimer);
 
   POINT parentOrigin = {0, 0};  // layer lock
 
@@ -294,7 +308,12 @@ class ScreenLoop : public std::enable_shared_from_this<ScreenLoop> {
   bool WaitForWork();
   bool TakeSerialisation();
   void LeaveSerialisation();
-  void RunBatch();
+  void RunBatch(int earlyTimerMs = 0);
+  void DrainWake();
+  bool StartOnHostLoop();
+  void StopHostedOnce();
+  void RetuneHostTimer(bool fromTimer);
+  unsigned int WantedHostTimerMs();
   std::vector<XEvent> TakeEvents();
   void HandleEvent(XEvent& event);
   void HandleButton(HWND target, const XButtonEvent& button, bool press);
@@ -337,6 +356,14 @@ class ScreenLoop : public std::enable_shared_from_this<ScreenLoop> {
   bool shut_ = false;
   int wake_[2] = {-1, -1};
   std::vector<LPCRITICAL_SECTION> serialisedBy_;
+  // Run by a host's loop instead of the thread.
+  QmcScreenHostLoop hostLoop_ = {};
+  bool hostLoopOffered_ = false;
+  bool hosted_ = false;                      // set once in Start
+  unsigned int hostTimerMs_ = 0;             // [host's UI thread] the period the host's timer has
+  std::mutex hostedRun_;                     // held by a hosted batch
+  std::atomic<std::thread::id> hostedRunner_{};  // the thread in a hosted batch
+  std::atomic<bool> hostedStopped_{false};
   // Double clicks: the last left press.
   Time lastClickTime_ = 0;
   int lastClickX_ = 0, lastClickY_ = 0;
@@ -402,7 +429,9 @@ void ScreenLoop::Start() {
     if (held.section != GuiThreadSection()) serialisedBy_.push_back(held.section);
   serialisedBy_.push_back(GuiThreadSection());
   started_ = true;
+  if (hostLoopOffered_ && StartOnHostLoop()) return;
   thread_ = std::thread([self = shared_from_this()] { self->Run(); });
+  pthread_setname_np(thread_.native_handle(), kThreadName);  // what a debugger or top shows of it
 }
 
 void ScreenLoop::AddChild(HWND child, HWND parent, int x, int y, int width, int height) {
@@ -520,6 +549,16 @@ void ScreenLoop::Forget(HWND handle) {
     return;
   }
   stop_ = true;
+  if (hosted_) {
+    // Closed from its own messages: the batch that runs them ends it.
+    if (hostedRunner_.load() == std::this_thread::get_id()) return;
+    // A batch may be running on the host's thread: let it end, letting go of our sections.
+    std::vector<qmckernel::HeldSection> held = qmckernel::LeaveAllHeld();
+    { std::lock_guard<std::mutex> run(hostedRun_); }
+    qmckernel::RetakeHeld(held);
+    StopHostedOnce();
+    return;
+  }
   Wake();
   if (std::this_thread::get_id() == thread_.get_id()) {
     thread_.detach();  // closed from its own messages: the thread ends after this batch
@@ -569,7 +608,11 @@ void ScreenLoop::Run() {
   while (!stop_) {
     if (!WaitForWork()) continue;
     if (stop_) break;
-    if (!TakeSerialisation()) continue;
+    if (!TakeSerialisation()) {
+      pollfd wake = {wake_[0], POLLIN, 0};
+      poll(&wake, 1, 1);
+      continue;
+    }
     currentLoop = this;
     RunBatch();
     currentLoop = nullptr;
@@ -591,10 +634,14 @@ bool ScreenLoop::WaitForWork() {
     pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
     poll(fds, 2, timeout);
   }
+  DrainWake();
+  return true;
+}
+
+void ScreenLoop::DrainWake() {
   char drain[64];
   while (read(wake_[0], drain, sizeof drain) > 0) {
   }
-  return true;
 }
 
 // Takes the sections the creating thread held, without blocking: a thread that holds one
@@ -603,8 +650,6 @@ bool ScreenLoop::TakeSerialisation() {
   for (size_t i = 0; i < serialisedBy_.size(); ++i) {
     if (TryEnterCriticalSection(serialisedBy_[i])) continue;
     while (i > 0) LeaveCriticalSection(serialisedBy_[--i]);
-    pollfd wake = {wake_[0], POLLIN, 0};
-    poll(&wake, 1, 1);
     return false;
   }
   return true;
@@ -630,15 +675,153 @@ std::vector<XEvent> ScreenLoop::TakeEvents() {
   return events;
 }
 
-void ScreenLoop::RunBatch() {
+void ScreenLoop::RunBatch(int earlyTimerMs) {
   for (XEvent& event : TakeEvents()) {
     if (stop_) return;
     HandleEvent(event);
   }
-  QueueDueTimersOf(this);
+  QueueDueTimersOf(this, earlyTimerMs);
   MSG msg;
   while (!stop_ && TakeMessageFor(this, &msg)) DispatchMessageA(&msg);
   if (!stop_) PaintInvalidWindowsOf(this);
+}
+
+// ---- on a host's loop ----------------------------------------------------------------------
+
+namespace {
+
+struct HostedLoops {
+  std::mutex mutex;
+  std::vector<std::weak_ptr<ScreenLoop>> loops;
+};
+
+HostedLoops& Hosted() {
+  static auto* hosted = new HostedLoops();  // never deleted: hosts may call until exit
+  return *hosted;
+}
+
+std::vector<std::shared_ptr<ScreenLoop>> HostedLoopsOf(void* context) {
+  std::vector<std::shared_ptr<ScreenLoop>> found;
+  HostedLoops& hosted = Hosted();
+  std::lock_guard<std::mutex> lock(hosted.mutex);
+  for (auto it = hosted.loops.begin(); it != hosted.loops.end();) {
+    std::shared_ptr<ScreenLoop> loop = it->lock();
+    if (!loop) {
+      it = hosted.loops.erase(it);
+      continue;
+    }
+    if (loop->RunsOnHostLoop(context)) found.push_back(std::move(loop));
+    ++it;
+  }
+  return found;
+}
+
+void ForgetHosted(const ScreenLoop* gone) {
+  HostedLoops& hosted = Hosted();
+  std::lock_guard<std::mutex> lock(hosted.mutex);
+  hosted.loops.erase(std::remove_if(hosted.loops.begin(), hosted.loops.end(),
+                                    [gone](const std::weak_ptr<ScreenLoop>& loop) {
+                                      auto held = loop.lock();
+                                      return !held || held.get() == gone;
+                                    }),
+                     hosted.loops.end());
+}
+
+}  // namespace
+
+// The host watches the connection and the wake pipe and runs one timer; all or nothing.
+bool ScreenLoop::StartOnHostLoop() {
+  const QmcScreenHostLoop& host = hostLoop_;
+  if (!host.watchFd || !host.unwatchFd || !host.startTimer || !host.stopTimer) return false;
+  int connection;
+  {
+    std::lock_guard<std::mutex> x(xlock_);
+    connection = ConnectionNumber(display_);
+  }
+  if (!host.watchFd(host.context, connection)) return false;
+  if (!host.watchFd(host.context, wake_[0])) {
+    host.unwatchFd(host.context, connection);
+    return false;
+  }
+  const unsigned int period = WantedHostTimerMs();
+  if (!host.startTimer(host.context, period)) {
+    host.unwatchFd(host.context, wake_[0]);
+    host.unwatchFd(host.context, connection);
+    return false;
+  }
+  hostTimerMs_ = period;
+  hosted_ = true;
+  {
+    std::lock_guard<std::mutex> lock(Hosted().mutex);
+    Hosted().loops.push_back(shared_from_this());
+  }
+  Wake();  // the first paint comes at the host's next look, not its first timer
+  return true;
+}
+
+void ScreenLoop::RunHosted(bool fromTimer) {
+  if (hostedRunner_.load() == std::this_thread::get_id()) return;  // the host's loop, re-entered
+  std::unique_lock<std::mutex> run(hostedRun_, std::try_to_lock);
+  if (!run.owns_lock() || stop_) return;
+  DrainWake();
+  // Busy sections: the host looks again (the connection stays readable, the timer fires).
+  if (!TakeSerialisation()) return;
+  hostedRunner_ = std::this_thread::get_id();
+  ScreenLoop* outer = currentLoop;
+  currentLoop = this;
+  RunBatch(static_cast<int>(hostTimerMs_ / 8 + 1));
+  currentLoop = outer;
+  hostedRunner_ = std::thread::id();
+  LeaveSerialisation();
+  run.unlock();
+  if (stop_) {
+    StopHostedOnce();  // closed from its own messages
+    return;
+  }
+  // The batch ran what was posted during it; a wake-up left for that would only bring the
+  // host back for nothing. What is still waiting (posted since, or due) asks again.
+  DrainWake();
+  RetuneHostTimer(fromTimer);
+  // Events Xlib read from the connection meanwhile leave it unreadable: look again soon.
+  bool queued;
+  {
+    std::lock_guard<std::mutex> x(xlock_);
+    queued = XEventsQueued(display_, QueuedAlready) > 0;
+  }
+  if (queued || MsUntilNextTimerOf(this, 1) == 0) Wake();
+}
+
+// The host's timer follows the windows' fastest timer, so an idle editor wakes the host no
+// more often than its own thread would wake. The host's timer is never changed from inside its
+// own callback: the wake pipe brings a watch callback that changes it.
+void ScreenLoop::RetuneHostTimer(bool fromTimer) {
+  const unsigned int wanted = WantedHostTimerMs();
+  if (wanted == hostTimerMs_) return;
+  if (fromTimer) {
+    Wake();
+    return;
+  }
+  if (hostLoop_.startTimer(hostLoop_.context, wanted)) hostTimerMs_ = wanted;
+}
+
+// The thread looks at least every kLongestWaitMs; on a host's loop nothing needs looking at
+// between the windows' own timers (posts and input come through the watched descriptors).
+unsigned int ScreenLoop::WantedHostTimerMs() {
+  return static_cast<unsigned int>(std::max(1, ShortestTimerPeriodOf(this, kLongestHostTimerMs)));
+}
+
+void ScreenLoop::StopHostedOnce() {
+  if (hostedStopped_.exchange(true)) return;
+  int connection;
+  {
+    std::lock_guard<std::mutex> x(xlock_);
+    connection = display_ != nullptr ? ConnectionNumber(display_) : -1;
+  }
+  hostLoop_.stopTimer(hostLoop_.context);
+  hostLoop_.unwatchFd(hostLoop_.context, wake_[0]);
+  if (connection >= 0) hostLoop_.unwatchFd(hostLoop_.context, connection);
+  ForgetHosted(this);
+  Shutdown();
 }
 
 void ScreenLoop::NotePointer(HWND target, int x, int y, int rootX, int rootY, unsigned int state) {
@@ -1458,6 +1641,8 @@ bool ScreenLoop::RunHelper(const std::vector<std::string>& arguments, std::strin
 std::shared_ptr<ScreenLoop> ScreenOpen(HWND handle, HWND foreignParent, int x, int y, int width, int height) {
   auto loop = std::make_shared<ScreenLoop>();
   if (!loop->Open(handle, foreignParent, x, y, width, height)) return nullptr;
+  if (nextHostLoopSet) loop->OfferHostLoop(nextHostLoop);
+  nextHostLoopSet = false;
   return loop;
 }
 
@@ -1491,6 +1676,15 @@ bool ScreenWaitWhile(ScreenLoop& loop, int fd, const std::function<bool()>& pend
 unsigned long ScreenTopWindowId(const ScreenLoop& loop) { return loop.TopWindowId(); }
 
 }  // namespace qmcuser
+
+extern "C" void QmcLayerUseHostLoopForNextScreen(const QmcScreenHostLoop* host) {
+  qmcuser::nextHostLoopSet = host != nullptr;
+  qmcuser::nextHostLoop = host != nullptr ? *host : QmcScreenHostLoop{};
+}
+
+extern "C" void QmcLayerRunHostLoop(void* context, BOOL fromTimer) {
+  for (auto& loop : qmcuser::HostedLoopsOf(context)) loop->RunHosted(fromTimer != FALSE);
+}
 
 extern "C" void QmcLayerSetHelperTimeLimit(DWORD ms) {
   qmcuser::helperTimeLimitMs = ms == 0 ? qmcuser::kDefaultHelperTimeLimitMs : static_cast<int>(ms);

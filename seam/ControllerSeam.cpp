@@ -13,9 +13,15 @@
 
 #include "controller/ProductIdentity.h"
 #include "controller/QuenMarzelController.h"
+#include "core/IEditorView.h"
 #include "core/TextCopy.h"
+#include "gui/IEditorResizeControl.h"
 #include "vst/PluginEntry.h"
 #include "vst/VstAbi.h"
+
+#if !defined(_WIN32)
+#include <qmc_layer.h>
+#endif
 
 namespace {
 // The host callback's answer for a controller still being built: its first calls come from
@@ -348,6 +354,11 @@ void ControllerSeam::RequestProcessIfWaiting() {
 // ---- Editor.
 
 bool ControllerSeam::EditorSize(int* width, int* height) {
+  // The rect is the editor's, rewritten under its lock by a grip drag on the editor's thread:
+  // read it under the same lock.
+  IEditorView* editor = ControllerOf(effect_)->GetEditor();
+  if (!editor) return false;
+  IEditorView::LockScope lock(editor);
   ERect* rect = nullptr;
   if (Dispatch(effEditGetRect, 0, 0, &rect) != 1 || !rect) return false;
   if (width) *width = rect->right - rect->left;
@@ -355,16 +366,106 @@ bool ControllerSeam::EditorSize(int* width, int* height) {
   return true;
 }
 
-bool ControllerSeam::OpenEditor(void* parent) {
+#if !defined(_WIN32)
+namespace {
+// The layer's record of a host loop, calling the binding's ISeamEditorLoop.
+QmcScreenHostLoop LayerRecordOf(ISeamEditorLoop& loop) {
+  QmcScreenHostLoop record = {};
+  record.context = &loop;
+  record.watchFd = [](void* context, int fd) -> BOOL { return static_cast<ISeamEditorLoop*>(context)->WatchFd(fd); };
+  record.unwatchFd = [](void* context, int fd) { static_cast<ISeamEditorLoop*>(context)->UnwatchFd(fd); };
+  record.startTimer = [](void* context, unsigned int periodMs) -> BOOL {
+    return static_cast<ISeamEditorLoop*>(context)->StartTimer(static_cast<int>(periodMs));
+  };
+  record.stopTimer = [](void* context) { static_cast<ISeamEditorLoop*>(context)->StopTimer(); };
+  return record;
+}
+}  // namespace
+#endif
+
+bool ControllerSeam::OpenEditor(void* parent, ISeamEditorLoop* loop) {
   if (editorOpen_ || !parent) return false;
+#if !defined(_WIN32)
+  if (loop) {
+    const QmcScreenHostLoop record = LayerRecordOf(*loop);
+    QmcLayerUseHostLoopForNextScreen(&record);
+  }
+#endif
   editorOpen_ = Dispatch(effEditOpen, 0, 0, parent) != 0;
+#if !defined(_WIN32)
+  QmcLayerUseHostLoopForNextScreen(nullptr);
+#endif
+  editorLoop_ = editorOpen_ ? loop : nullptr;
   return editorOpen_;
+}
+
+void ControllerSeam::RunEditorLoop(bool fromTimer) {
+#if !defined(_WIN32)
+  if (editorLoop_) QmcLayerRunHostLoop(editorLoop_, fromTimer ? TRUE : FALSE);
+#else
+  (void)fromTimer;
+#endif
 }
 
 void ControllerSeam::CloseEditor() {
   if (!editorOpen_) return;
   Dispatch(effEditClose);
   editorOpen_ = false;
+  editorLoop_ = nullptr;
+}
+
+// ---- The host sizes the editor.
+
+IEditorResizeControl* ControllerSeam::EditorGrip() const {
+  QuenMarzelController* controller = ControllerOf(effect_);
+  return controller ? dynamic_cast<IEditorResizeControl*>(controller->GetEditorResize()) : nullptr;
+}
+
+bool ControllerSeam::NearestEditorSize(int width, int height, int* nearestWidth, int* nearestHeight) {
+  IEditorResizeControl* grip = EditorGrip();
+  IEditorView* editor = ControllerOf(effect_)->GetEditor();
+  if (!grip || !editor) return false;
+  IEditorView::LockScope lock(editor);
+  grip->NearestWindowSize(width, height, nearestWidth, nearestHeight);
+  return true;
+}
+
+bool ControllerSeam::SizeEditor(int width, int height) {
+  IEditorResizeControl* grip = EditorGrip();
+  IEditorView* editor = ControllerOf(effect_)->GetEditor();
+  if (!editorOpen_ || !grip || !editor) return false;
+  IEditorView::LockScope lock(editor);
+  const bool followingTheGrip = askingHost_.load() == std::this_thread::get_id();
+  int nearestWidth = 0, nearestHeight = 0;
+  grip->NearestWindowSize(width, height, &nearestWidth, &nearestHeight);
+  if (!followingTheGrip && (nearestWidth != grip->WindowWidth() || nearestHeight != grip->WindowHeight())) {
+    sizingForHost_.store(std::this_thread::get_id());
+    grip->ApplyWindowSizeFor(width, height);
+    sizingForHost_.store(std::thread::id());
+  }
+  return grip->WindowWidth() == width && grip->WindowHeight() == height;
+}
+
+bool ControllerSeam::EditorAspectRatio(int* width, int* height) {
+  IEditorResizeControl* grip = EditorGrip();
+  IEditorView* editor = ControllerOf(effect_)->GetEditor();
+  if (!grip || !editor) return false;
+  IEditorView::LockScope lock(editor);
+  double designWidth = 0.0, designHeight = 0.0;
+  if (!grip->KeepsAspectRatio(&designWidth, &designHeight)) return false;
+  if (width) *width = static_cast<int>(std::lround(designWidth));
+  if (height) *height = static_cast<int>(std::lround(designHeight));
+  return true;
+}
+
+// [editor thread] The editor took this size: the host's window follows, unless the host
+// itself asked for it.
+bool ControllerSeam::AskHostToFollow(int width, int height) {
+  if (sizingForHost_.load() == std::this_thread::get_id()) return true;
+  askingHost_.store(std::this_thread::get_id());
+  const bool followed = host_.ResizeView(width, height);
+  askingHost_.store(std::thread::id());
+  return followed;
 }
 
 // ---- The binding's host callback.
@@ -408,7 +509,7 @@ VstIntPtr ControllerSeam::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr valu
       RequestProcessIfWaiting();
       return 0;  // refused: the controller keeps its messages owed for the next process call
     case audioMasterSizeWindow:
-      return host_.ResizeView(index, static_cast<int>(value)) ? 1 : 0;
+      return AskHostToFollow(index, static_cast<int>(value)) ? 1 : 0;
     case audioMasterUpdateDisplay:
       if (InsideProcessOnThisThread()) return 1;
       ReadAllValues();

@@ -31,6 +31,7 @@
 #include <vector>
 
 struct AEffect;
+class IEditorResizeControl;
 class QuenMarzelController;
 
 // What a binding gives the controller: its host's side. Each call may come on any thread
@@ -54,6 +55,23 @@ class ISeamHost {
   virtual bool ResizeView(int width, int height) = 0;
   // The host's product name, for the host-specific behaviour the controller has; may be empty.
   virtual std::string HostName() { return std::string(); }
+};
+
+// A host's UI loop that does the editor's screen work on Linux (a format's run loop, or its
+// timer and descriptor support) in place of a thread of the editor's own. The editor asks for
+// descriptors to watch and one timer; the binding registers them with its host and calls
+// ControllerSeam::RunEditorLoop from the host's callbacks. Unused on Windows, where the
+// host's message loop runs the editor's window. Every call [the host's UI thread].
+class ISeamEditorLoop {
+ public:
+  virtual ~ISeamEditorLoop() = default;
+  // Watch fd for input: RunEditorLoop(false) when it is readable. False when the host cannot.
+  virtual bool WatchFd(int fd) = 0;
+  virtual void UnwatchFd(int fd) = 0;
+  // The one timer, started or given a new period: RunEditorLoop(true) each time it fires.
+  // False when the host cannot. Never called from inside the timer's own callback.
+  virtual bool StartTimer(int periodMs) = 0;
+  virtual void StopTimer() = 0;
 };
 
 // One MIDI short message with its frame in the block.
@@ -168,9 +186,36 @@ class ControllerSeam {
   // ---- Editor. [the host's UI thread]
   bool EditorSize(int* width, int* height);
   // parent: an HWND on Windows, an X11 Window id on Linux. False when no window opened.
-  bool OpenEditor(void* parent);
+  // loop: the host's UI loop to run the editor on (Linux), or null for a thread of its own;
+  // one the host refuses (a descriptor or the timer) gives the thread too. It must stay until
+  // CloseEditor, which unregisters what it asked for.
+  bool OpenEditor(void* parent, ISeamEditorLoop* loop = nullptr);
+  // From the host's watch (fromTimer false) or timer callback of the loop given to OpenEditor.
+  void RunEditorLoop(bool fromTimer);
   void CloseEditor();
   bool EditorIsOpen() const { return editorOpen_; }
+
+  // ---- The host sizes the editor, by the rules of its corner grip. [the host's UI thread]
+  // Call order: NearestEditorSize and EditorAspectRatio at any time between Create and destroy
+  // (with the editor closed they answer by its unscaled size as it is now; the view size of a
+  // state restored meanwhile applies when it opens); SizeEditor between OpenEditor and
+  // CloseEditor, false and no change outside. Each holds the editor's lock while it works.
+  //
+  // The size nearest to width x height that the editor can take, in pixels: within its scale
+  // limits, in its aspect ratio, whole pixels. A size it can take is its own answer. Any int is
+  // taken (zero, negative and huge give the smallest and largest sizes). False only when the
+  // controller has no editor.
+  bool NearestEditorSize(int width, int height, int* nearestWidth, int* nearestHeight);
+  // Sizes the open editor to NearestEditorSize(width, height) exactly as a drag of its grip
+  // there would: the same scale, GuiScale.ini and view state, so a reopened editor or a saved
+  // state shows that size. The host chose the size, so ISeamHost::ResizeView is not called for
+  // it. A size the editor has already is no change, and so is a call made from inside the
+  // editor's own ResizeView (the host following the grip): neither resizes again. True when
+  // the editor has exactly width x height afterwards.
+  bool SizeEditor(int width, int height);
+  // True when every size keeps one aspect ratio, *width : *height (the design's, in whole
+  // design units); false when the sides are free.
+  bool EditorAspectRatio(int* width, int* height);
 
   // The VST2 record behind the seam, for tests that check both faces agree.
   AEffect* EffectForTests() const { return effect_; }
@@ -196,6 +241,8 @@ class ControllerSeam {
   void NoteValue(int id, double normalized);
   void ReadAllValues();
   void RequestProcessIfWaiting();
+  IEditorResizeControl* EditorGrip() const;
+  bool AskHostToFollow(int width, int height);
 
   ISeamHost& host_;
   AEffect* effect_ = nullptr;
@@ -203,6 +250,11 @@ class ControllerSeam {
   std::unique_ptr<Scratch> scratch_;
   SeamParameterInfo infos_[kParameterCount];  // fixed once built
   bool editorOpen_ = false;                   // [UI thread]
+  ISeamEditorLoop* editorLoop_ = nullptr;     // [UI thread] while the editor is open
+  // The thread inside SizeEditor (its resize is the host's own, not passed back), and the one
+  // inside the editor's ResizeView (a SizeEditor it makes is the host following).
+  std::atomic<std::thread::id> sizingForHost_{};
+  std::atomic<std::thread::id> askingHost_{};
   std::atomic<bool> active_{false};
   std::atomic<bool> closing_{false};
   // The Process call in flight, and the thread making it: the binding's host calls made on

@@ -1,8 +1,11 @@
 #include "vst3/Vst3View.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "vst3/Vst3Component.h"
+#include "vst3/Vst3EditorLoop.h"
 
 using namespace vst3;
 
@@ -12,12 +15,26 @@ constexpr const char* kPlatformType = kPlatformTypeHwnd;
 #else
 constexpr const char* kPlatformType = kPlatformTypeX11EmbedWindowId;
 #endif
+
+// A side from a host's rect, which may be reversed or span more than an int32.
+int Side(std::int32_t from, std::int32_t to) {
+  const std::int64_t side = static_cast<std::int64_t>(to) - from;
+  return static_cast<int>(std::min<std::int64_t>(std::max<std::int64_t>(side, INT32_MIN), INT32_MAX));
+}
+
+// Gives a rect's side this length from its start; a start too near the int32 limit to hold it
+// moves back.
+void PlaceSide(std::int32_t* from, std::int32_t* to, int side) {
+  if (*from > INT32_MAX - side) *from = INT32_MAX - side;
+  *to = *from + side;
+}
 }  // namespace
 
 Vst3View::Vst3View(Vst3Component& owner) : owner_(&owner) { owner_->addRef(); }
 
 Vst3View::~Vst3View() {
   if (attached_) removed();
+  editorLoop_.reset();
   if (owner_) owner_->release();
 }
 
@@ -46,7 +63,17 @@ tresult QMC_VST3_API Vst3View::isPlatformTypeSupported(FIDString type) {
 tresult QMC_VST3_API Vst3View::attached(void* parent, FIDString type) {
   if (!owner_ || !owner_->Seam() || attached_ || !parent || isPlatformTypeSupported(type) != kResultTrue)
     return kResultFalse;
-  if (!owner_->Seam()->OpenEditor(parent)) return kResultFalse;
+  ISeamEditorLoop* loop = nullptr;
+#if !defined(_WIN32)
+  editorLoop_ = std::make_unique<Vst3EditorLoop>([this](bool fromTimer) {
+    if (owner_ && owner_->Seam()) owner_->Seam()->RunEditorLoop(fromTimer);
+  });
+  if (editorLoop_->Use(frame_)) loop = editorLoop_.get();
+#endif
+  if (!owner_->Seam()->OpenEditor(parent, loop)) {
+    editorLoop_.reset();
+    return kResultFalse;
+  }
   attached_ = true;
   owner_->ViewAttached(this, frame_);
   return kResultOk;
@@ -57,8 +84,13 @@ tresult QMC_VST3_API Vst3View::removed() {
   attached_ = false;
   if (!owner_) return kResultOk;
   owner_->ViewRemoved(this);
-  if (owner_->Seam()) owner_->Seam()->CloseEditor();
+  CloseEditor();
   return kResultOk;
+}
+
+void Vst3View::CloseEditor() {
+  if (owner_->Seam()) owner_->Seam()->CloseEditor();
+  editorLoop_.reset();  // after the editor, which unregistered what it asked the run loop for
 }
 
 bool Vst3View::EditorSize(ViewRect* rect) const {
@@ -75,9 +107,11 @@ tresult QMC_VST3_API Vst3View::getSize(ViewRect* size) {
 }
 
 tresult QMC_VST3_API Vst3View::onSize(ViewRect* newSize) {
-  // The host's window has this size now (after our resizeView, or its own layout); the editor
-  // keeps the size its grip gave it.
-  return newSize ? kResultOk : kInvalidArgument;
+  if (!newSize) return kInvalidArgument;
+  if (askingFrame_) return kResultOk;  // the host's window follows the grip: nothing to do
+  if (!attached_ || !owner_ || !owner_->Seam()) return kResultFalse;
+  const bool taken = owner_->Seam()->SizeEditor(Side(newSize->left, newSize->right), Side(newSize->top, newSize->bottom));
+  return taken ? kResultOk : kResultFalse;
 }
 
 tresult QMC_VST3_API Vst3View::setFrame(IPlugFrame* frame) {
@@ -87,20 +121,25 @@ tresult QMC_VST3_API Vst3View::setFrame(IPlugFrame* frame) {
 
 tresult QMC_VST3_API Vst3View::checkSizeConstraint(ViewRect* rect) {
   if (!rect) return kInvalidArgument;
-  ViewRect size;
-  if (!EditorSize(&size)) return kResultFalse;
-  rect->right = rect->left + size.right;
-  rect->bottom = rect->top + size.bottom;
+  int width = 0, height = 0;
+  if (!owner_ || !owner_->Seam() ||
+      !owner_->Seam()->NearestEditorSize(Side(rect->left, rect->right), Side(rect->top, rect->bottom), &width, &height))
+    return kResultFalse;
+  PlaceSide(&rect->left, &rect->right, width);
+  PlaceSide(&rect->top, &rect->bottom, height);
   return kResultTrue;
 }
 
 void Vst3View::ResizeFrame(int width, int height) {
-  if (!frame_ || !attached_) return;
+  if (!frame_ || !attached_ || askingFrame_) return;
   ViewRect rect{0, 0, width, height};
+  askingFrame_ = true;
   frame_->resizeView(this, &rect);
+  askingFrame_ = false;
 }
 
 void Vst3View::ControllerGone() {
+  if (attached_) CloseEditor();
   attached_ = false;
   owner_->release();  // the component's terminate holds its own reference while it calls this
   owner_ = nullptr;

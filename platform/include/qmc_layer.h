@@ -1,6 +1,7 @@
 // Test and build hooks of the Linux Win32 layer: what a test or the host program does that a
-// user, the screen or the passing of time would do on Windows. Not part of the Win32 API;
-// never used on Windows. Each group of the layer has its own section.
+// user, the screen or the passing of time would do on Windows; and the one thing a plug-in
+// binding needs that Win32 has no call for (a host's own loop running an editor's screen
+// work). Not part of the Win32 API; never used on Windows. Each group has its own section.
 #pragma once
 
 #include <windows.h>
@@ -237,6 +238,33 @@ QMC_LAYER_API void QmcLayerRemoveMidiInPort(int port);
 QMC_LAYER_API int QmcLayerPlayMidiIn(int port, DWORD message);
 // Handles to the input port that are open now.
 QMC_LAYER_API int QmcLayerMidiInPortOpenHandles(int port);
+
+// ---- Screen loops run by a host's loop -----------------------------------------------------
+// A window in a screen window (an editor in the host's X11 window) normally gets a loop with a
+// thread of its own. A host that wants its UI thread to do that work (a plug-in format's run
+// loop) lends its loop instead: the layer asks it to watch descriptors and to run one timer,
+// and the host calls QmcLayerRunHostLoop on its UI thread when one is readable or the timer
+// fires. Every call below and every callback is made on that UI thread.
+
+typedef struct QmcScreenHostLoop {
+  void* context;  // the host loop's; also the key QmcLayerRunHostLoop is called with
+  // Watch fd for input from now on; FALSE when the host cannot.
+  BOOL (*watchFd)(void* context, int fd);
+  void (*unwatchFd)(void* context, int fd);
+  // Starts the loop's one timer with this period, or changes its period; FALSE when the host
+  // cannot. Never called from inside the host's timer callback.
+  BOOL (*startTimer)(void* context, unsigned int periodMs);
+  void (*stopTimer)(void* context);
+} QmcScreenHostLoop;
+
+// The next screen window this thread creates runs on `host` (copied; null: on a thread of its
+// own again). If the host refuses a descriptor or the timer, that window gets its own thread
+// after all, and the host is left as it was.
+QMC_LAYER_API void QmcLayerUseHostLoopForNextScreen(const QmcScreenHostLoop* host);
+// From the host's watch or timer callback: runs what the windows on the loop keyed `context`
+// have waiting (screen input, posted messages, due timers, paints). fromTimer: called from the
+// timer callback. A call made while another of the same loop runs returns at once.
+QMC_LAYER_API void QmcLayerRunHostLoop(void* context, BOOL fromTimer);
 
 #ifdef __cplusplus
 }

@@ -1,21 +1,17 @@
 // Guards the CLAP editor through the built module on the real Win32 API: embedded in a window
-// of the host's, resized by its corner grip (asked of the host through gui request_resize),
-// hidden, shown and destroyed cleanly. Windows only: on Linux ClapEditorTests.cpp shows it in
-// an X11 window. The grip's scale is remembered in the user's GuiScale.ini, which every test
-// program shares: the test puts the file back as it found it.
+// of the host's, resized by its corner grip (asked of the host through gui request_resize) and
+// by the host (adjust_size, set_size), hidden, shown and destroyed cleanly. Windows only: on
+// Linux ClapEditorTests.cpp shows it in an X11 window. The editor's scale is remembered in the
+// user's GuiScale.ini, which every test program shares: the test puts the file back as it
+// found it.
 #if defined(_WIN32)
 #include <gtest/gtest.h>
-#include <shlobj.h>
 #include <windows.h>
 
-#include <cstdio>
-#include <string>
 #include <utility>
 
 #include "ClapTestHost.h"
-#include "controller/ProductIdentity.h"
-#include "gui/GuiScaleFile.h"
-#include "support/TempFolder.h"
+#include "support/KeptGuiScale.h"
 
 using namespace clap_abi;
 
@@ -31,33 +27,6 @@ std::pair<int, int> ClientSize(HWND window) {
 }
 
 LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
-
-// The user's GuiScale.ini, kept while the test runs and put back after.
-class KeptGuiScale {
- public:
-  KeptGuiScale() {
-    char folder[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, folder))) return;
-    path_ = GuiScaleFile::SettingsFolder(folder, ProductIdentity::kMakerName, ProductIdentity::kEffectName) +
-            "/GuiScale.ini";
-    existed_ = FileExists(path_);
-    if (existed_) bytes_ = ReadBytes(path_);
-  }
-  ~KeptGuiScale() {
-    if (path_.empty()) return;
-    if (existed_)
-      WriteBytes(path_, bytes_);
-    else
-      std::remove(path_.c_str());
-  }
-  KeptGuiScale(const KeptGuiScale&) = delete;
-  KeptGuiScale& operator=(const KeptGuiScale&) = delete;
-
- private:
-  std::string path_;
-  std::string bytes_;
-  bool existed_ = false;
-};
 
 class ClapEditorWin32 : public ::testing::Test {
  protected:
@@ -123,7 +92,19 @@ TEST_F(ClapEditorWin32, OpensEmbeddedResizesByItsGripAndCloses) {
   EXPECT_GT(asked.second, height);
   ASSERT_TRUE(gui_->get_size(plugin, &width, &height));
   EXPECT_EQ(std::make_pair(width, height), asked);
-  EXPECT_TRUE(gui_->set_size(plugin, asked.first, asked.second));
+  EXPECT_TRUE(gui_->set_size(plugin, asked.first, asked.second)) << "the host confirms the grip's size";
+
+  // The host sizes it, bigger and smaller: the nearest size it can take, and its window follows.
+  EXPECT_TRUE(gui_->can_resize(plugin));
+  const std::size_t requests = host_.Resizes().size();
+  for (std::pair<std::uint32_t, std::uint32_t> wanted : {std::make_pair(900u, 1000u), std::make_pair(300u, 400u)}) {
+    ASSERT_TRUE(gui_->adjust_size(plugin, &wanted.first, &wanted.second));
+    EXPECT_TRUE(gui_->set_size(plugin, wanted.first, wanted.second));
+    ASSERT_TRUE(gui_->get_size(plugin, &width, &height));
+    EXPECT_EQ(std::make_pair(width, height), wanted);
+    EXPECT_EQ(ClientSize(editor), std::make_pair(static_cast<int>(wanted.first), static_cast<int>(wanted.second)));
+  }
+  EXPECT_EQ(host_.Resizes().size(), requests) << "the host chose these sizes: it is not asked to follow";
 
   ASSERT_TRUE(gui_->hide(plugin));
   EXPECT_EQ(EditorOf(frame_), nullptr);

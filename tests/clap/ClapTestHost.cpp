@@ -8,6 +8,7 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <poll.h>
 #endif
 
 using namespace clap_abi;
@@ -139,6 +140,56 @@ const clap_host_gui kHostGui = {
     [](const clap_host*) { return false; },
     [](const clap_host*, bool) {},
 };
+ClapMainLoop& LoopOf(const clap_host* host) { return HostOf(host).mainLoop; }
+
+// The timers and descriptors of the host's main loop. A refusal answers false once per count.
+bool Refused(ClapMainLoop& loop) {
+  if (loop.refusals <= 0) return false;
+  --loop.refusals;
+  return true;
+}
+const clap_host_timer_support kHostTimerSupport = {
+    [](const clap_host* host, std::uint32_t periodMs, clap_id* id) {
+      ClapMainLoop& loop = LoopOf(host);
+      if (loop.insideTimer) ++loop.timerChangesInsideTimers;
+      if (!id || Refused(loop)) return false;
+      *id = loop.nextTimerId++;
+      loop.timers.push_back({*id, periodMs, std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs)});
+      return true;
+    },
+    [](const clap_host* host, clap_id id) {
+      ClapMainLoop& loop = LoopOf(host);
+      if (loop.insideTimer) ++loop.timerChangesInsideTimers;
+      const auto before = loop.timers.size();
+      loop.timers.erase(std::remove_if(loop.timers.begin(), loop.timers.end(),
+                                       [id](const ClapMainLoop::Timer& timer) { return timer.id == id; }),
+                        loop.timers.end());
+      return loop.timers.size() < before;
+    },
+};
+const clap_host_posix_fd_support kHostPosixFdSupport = {
+    [](const clap_host* host, int fd, clap_posix_fd_flags) {
+      ClapMainLoop& loop = LoopOf(host);
+      if (fd < 0 || Refused(loop)) return false;
+      if (std::find(loop.fds.begin(), loop.fds.end(), fd) != loop.fds.end()) {
+        ++loop.fdsRegisteredTwice;
+        return false;
+      }
+      loop.fds.push_back(fd);
+      return true;
+    },
+    [](const clap_host* host, int fd, clap_posix_fd_flags) {
+      ClapMainLoop& loop = LoopOf(host);
+      return std::find(loop.fds.begin(), loop.fds.end(), fd) != loop.fds.end();
+    },
+    [](const clap_host* host, int fd) {
+      ClapMainLoop& loop = LoopOf(host);
+      const auto found = std::find(loop.fds.begin(), loop.fds.end(), fd);
+      if (found == loop.fds.end()) return false;
+      loop.fds.erase(found);
+      return true;
+    },
+};
 const clap_host_thread_check kHostThreadCheck = {
     [](const clap_host*) { return std::this_thread::get_id() == gMainThread; },
     [](const clap_host*) { return std::this_thread::get_id() == gMainThread; },
@@ -150,7 +201,44 @@ const void* CLAP_ABI ClapTestHost::GetExtension(const clap_host* host, const cha
   if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &kHostParams;
   if (std::strcmp(id, CLAP_EXT_GUI) == 0) return &kHostGui;
   if (std::strcmp(id, CLAP_EXT_THREAD_CHECK) == 0) return &kHostThreadCheck;
+  if (Of(host).offerMainLoop_ && std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &kHostTimerSupport;
+  if (Of(host).offerMainLoop_ && std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0) return &kHostPosixFdSupport;
   return nullptr;
+}
+
+void ClapTestHost::Turn(int waitMs) {
+  using Clock = std::chrono::steady_clock;
+  if (!plugin_) return;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point until = start + std::chrono::milliseconds(waitMs);
+  for (const ClapMainLoop::Timer& timer : mainLoop.timers) until = std::min(until, timer.due);
+#if defined(_WIN32)
+  std::this_thread::sleep_until(until);
+#else
+  std::vector<pollfd> fds;
+  for (int fd : mainLoop.fds) fds.push_back({fd, POLLIN, 0});
+  const int timeout = static_cast<int>(
+      std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(until - start).count()));
+  poll(fds.data(), fds.size(), timeout);
+  const auto* fdSupport = Ext<clap_plugin_posix_fd_support>(CLAP_EXT_POSIX_FD_SUPPORT);
+  for (const pollfd& polled : fds) {
+    const bool stillWatched = std::find(mainLoop.fds.begin(), mainLoop.fds.end(), polled.fd) != mainLoop.fds.end();
+    if (fdSupport && stillWatched && (polled.revents & (POLLIN | POLLHUP | POLLERR)))
+      fdSupport->on_fd(plugin_, polled.fd, CLAP_POSIX_FD_READ);
+  }
+#endif
+  const auto* timerSupport = Ext<clap_plugin_timer_support>(CLAP_EXT_TIMER_SUPPORT);
+  const Clock::time_point now = Clock::now();
+  std::vector<clap_id> due;
+  for (ClapMainLoop::Timer& timer : mainLoop.timers)
+    if (timer.due <= now) {
+      due.push_back(timer.id);
+      timer.due = now + std::chrono::milliseconds(timer.periodMs);
+    }
+  mainLoop.insideTimer = true;
+  for (clap_id id : due)
+    if (timerSupport) timerSupport->on_timer(plugin_, id);
+  mainLoop.insideTimer = false;
 }
 
 bool ClapTestHost::NoteResize(std::uint32_t width, std::uint32_t height) {
@@ -164,8 +252,8 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> ClapTestHost::Resizes() {
   return resizes_;
 }
 
-ClapTestHost::ClapTestHost(const clap_plugin_entry* entry, bool offerExtensions)
-    : entry_(entry), offerExtensions_(offerExtensions) {
+ClapTestHost::ClapTestHost(const clap_plugin_entry* entry, bool offerExtensions, bool offerMainLoop)
+    : entry_(entry), offerExtensions_(offerExtensions), offerMainLoop_(offerMainLoop) {
   gMainThread = std::this_thread::get_id();
   host_.clap_version = CLAP_VERSION;
   host_.host_data = this;

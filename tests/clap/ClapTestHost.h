@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -78,6 +79,24 @@ struct ClapMemoryStreams {
   ClapMemoryStreams& operator=(const ClapMemoryStreams&) = delete;
 };
 
+// The host's main loop, offered as timer-support and posix-fd-support: descriptors are polled
+// and timers run on real time whenever the test turns it. It notes what a plug-in must not do:
+// a timer changed from inside the host's on_timer call, a descriptor registered twice.
+struct ClapMainLoop {
+  struct Timer {
+    clap_abi::clap_id id;
+    std::uint32_t periodMs;
+    std::chrono::steady_clock::time_point due;
+  };
+  std::vector<int> fds;
+  std::vector<Timer> timers;
+  clap_abi::clap_id nextTimerId = 7;
+  int timerChangesInsideTimers = 0;
+  int fdsRegisteredTwice = 0;
+  int refusals = 0;  // registrations still to refuse (a host that cannot)
+  bool insideTimer = false;
+};
+
 class ClapTestHost {
  public:
   static constexpr std::uint32_t kBlock = 256;
@@ -85,7 +104,9 @@ class ClapTestHost {
 
   // Initialises the entry and makes and initialises the plug-in; plugin() is null when any
   // step failed. The host offers params, gui and thread-check unless told otherwise.
-  explicit ClapTestHost(const clap_abi::clap_plugin_entry* entry, bool offerExtensions = true);
+  // offerMainLoop: timer-support and posix-fd-support too (mainLoop, served by Turn).
+  explicit ClapTestHost(const clap_abi::clap_plugin_entry* entry, bool offerExtensions = true,
+                        bool offerMainLoop = false);
   ~ClapTestHost();
   ClapTestHost(const ClapTestHost&) = delete;
   ClapTestHost& operator=(const ClapTestHost&) = delete;
@@ -120,12 +141,18 @@ class ClapTestHost {
   // [any thread] gui request_resize: accepted and kept.
   bool NoteResize(std::uint32_t width, std::uint32_t height);
 
+  // [main] Waits up to waitMs for a watched descriptor or the next due timer, then makes the
+  // plug-in's on_fd calls for readable descriptors and its on_timer calls for due timers.
+  void Turn(int waitMs);
+  ClapMainLoop mainLoop;
+
  private:
   static const void* CLAP_ABI GetExtension(const clap_abi::clap_host* host, const char* id);
   static ClapTestHost& Of(const clap_abi::clap_host* host) { return *static_cast<ClapTestHost*>(host->host_data); }
 
   const clap_abi::clap_plugin_entry* entry_;
   bool offerExtensions_;
+  bool offerMainLoop_;
   clap_abi::clap_host host_ = {};
   const clap_abi::clap_plugin* plugin_ = nullptr;
   bool initialized_ = false;

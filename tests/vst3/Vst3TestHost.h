@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -34,18 +35,41 @@ class Vst3Module {
 // The path of the built module (QuenMarzelController.vst3/Contents/<arch>/...).
 std::string ModulePath();
 
+// A host's run loop on the test's UI thread: descriptors are polled and timers run on real
+// time whenever the test turns it. It also notes what the format forbids or the editor must
+// not do: a timer changed from inside its own callback, a handler registered twice.
 class RunLoop : public vst3::IRunLoop {
  public:
   vst3::tresult QMC_VST3_API queryInterface(const vst3::TUID iid, void** obj) override;
   std::uint32_t QMC_VST3_API addRef() override { return ++refs; }
   std::uint32_t QMC_VST3_API release() override { return --refs; }
-  vst3::tresult QMC_VST3_API registerEventHandler(vst3::IEventHandler*, vst3::FileDescriptor) override;
-  vst3::tresult QMC_VST3_API unregisterEventHandler(vst3::IEventHandler*) override;
+  vst3::tresult QMC_VST3_API registerEventHandler(vst3::IEventHandler* handler, vst3::FileDescriptor fd) override;
+  vst3::tresult QMC_VST3_API unregisterEventHandler(vst3::IEventHandler* handler) override;
   vst3::tresult QMC_VST3_API registerTimer(vst3::ITimerHandler* handler, vst3::TimerInterval ms) override;
   vst3::tresult QMC_VST3_API unregisterTimer(vst3::ITimerHandler* handler) override;
-  void FireTimers();  // [the test's UI thread] one turn of every registered timer
-  std::vector<vst3::ITimerHandler*> timers;
+  void FireTimers();  // [the test's UI thread] one turn of every registered timer, due or not
+  // [the test's UI thread] Waits up to waitMs for a watched descriptor or the next due timer,
+  // then calls the handlers of the readable descriptors and of the due timers.
+  void Turn(int waitMs);
+
+  struct Watch {
+    vst3::IEventHandler* handler;
+    int fd;
+  };
+  struct Timer {
+    vst3::ITimerHandler* handler;
+    vst3::TimerInterval ms;
+    std::chrono::steady_clock::time_point due;
+  };
+  std::vector<Watch> watches;
+  std::vector<Timer> timers;
+  int timerChangesInsideTimers = 0;
+  int handlersRegisteredTwice = 0;
+  int refusals = 0;  // registrations still to refuse (a host that cannot)
   std::atomic<int> refs{1};
+
+ private:
+  bool insideTimer_ = false;
 };
 
 class HostApplication : public vst3::IHostApplication {
@@ -108,6 +132,7 @@ class PlugFrame : public vst3::IPlugFrame {
   vst3::tresult QMC_VST3_API resizeView(vst3::IPlugView* view, vst3::ViewRect* size) override;
   RunLoop* runLoop = nullptr;
   std::vector<vst3::ViewRect> resizes;
+  std::vector<vst3::ViewRect> viewSizesAfterOnSize;  // the view's getSize once onSize answered
   std::atomic<int> refs{1};
 };
 
