@@ -290,6 +290,25 @@ TEST_F(ControllerSeamTest, QuietAndBusyBlocksPassTheAudioAlike) {
   }
 }
 
+TEST_F(ControllerSeamTest, ACountOfChangesOrMidiWithoutItsListIsNothing) {
+  seam->SetActive(true);
+  ProcessUntilQuiet();
+  std::vector<float> in(kBlock, 0.5f), out(kBlock, 0.0f);
+  float* inputs[] = {in.data(), in.data()};
+  float* outputs[] = {out.data(), out.data()};
+  SeamProcessCall call;
+  call.frames = kBlock;
+  call.inputs32 = inputs;
+  call.outputs32 = outputs;
+  call.paramInCount = 3;  // and no list
+  call.midiInCount = 2;
+  call.midiOut = midiOut.data();
+  call.midiOutCapacity = static_cast<int>(midiOut.size());
+  seam->Process(call);
+  EXPECT_EQ(out, in);
+  EXPECT_EQ(call.midiOutCount, 0);
+}
+
 TEST_F(ControllerSeamTest, AHostValueThatWaitedForTheLockLeavesInTheBlocksAfter) {
   seam->SetActive(true);
   ProcessUntilQuiet();
