@@ -1,21 +1,23 @@
-// The CLAP process call, in-process on the binding: with no changes, side by side with memcpy
-// of the same samples (ratio_to_memcpy = time(process) / time(memcpy)), and the cost of one
-// host parameter event that becomes a queued CC (event_ns = time(process with the event) -
-// time(process without), both measured in the same rounds).
+// The CLAP process call, in-process on the binding: with no changes, out of place, side by
+// side with memcpy of the same two channels (ratio_to_memcpy = time(process) / time(memcpy)),
+// and in place (in_place_ns: nothing to copy, the call's fixed cost), in the same rounds; and
+// the cost of one host parameter event that becomes a queued CC (event_ns = time(process with
+// the event) - time(process without), both measured in the same rounds).
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "clap/ClapEntry.h"
 #include "clap/ClapPlugin.h"
+#include "stereo_buffers.h"
 
 using namespace clap_abi;
 
 namespace {
-constexpr std::uint32_t kFrames = 2048;
+constexpr std::uint32_t kMaxFrames = 2048;
 constexpr int kCallsPerRound = 64;
 constexpr clap_id kDrive = 6;
 using Clock = std::chrono::steady_clock;
@@ -38,12 +40,10 @@ struct Lists {
 struct Bench {
   clap_host host = {};
   const clap_plugin* plugin = nullptr;
-  std::vector<float> in0 = std::vector<float>(kFrames, 0.25f), in1 = std::vector<float>(kFrames, -0.5f);
-  std::vector<float> out0 = std::vector<float>(kFrames), out1 = std::vector<float>(kFrames);
-  float* inputs[2] = {in0.data(), in1.data()};
-  float* outputs[2] = {out0.data(), out1.data()};
-  clap_audio_buffer input = {inputs, nullptr, 2, 0, 0};
-  clap_audio_buffer output = {outputs, nullptr, 2, 0, 0};
+  bench_audio::StereoBuffers buffers{kMaxFrames};
+  clap_audio_buffer input = {buffers.in, nullptr, 2, 0, 0};
+  clap_audio_buffer output = {buffers.out, nullptr, 2, 0, 0};
+  clap_audio_buffer inPlaceOutput = {buffers.in, nullptr, 2, 0, 0};
   clap_process process = {};
   Lists quiet, changing;
 
@@ -57,7 +57,7 @@ struct Bench {
     const auto* factory = static_cast<const clap_plugin_factory*>(ClapEntry::Factory(CLAP_PLUGIN_FACTORY_ID));
     plugin = factory->create_plugin(factory, &host, ClapEntry::kPluginId);
     plugin->init(plugin);
-    plugin->activate(plugin, 44100.0, 1, kFrames);
+    plugin->activate(plugin, 44100.0, 1, kMaxFrames);
     plugin->start_processing(plugin);
     process.steady_time = -1;
     process.frames_count = frames;
@@ -77,46 +77,49 @@ struct Bench {
     plugin->destroy(plugin);
     ClapEntry::Deinit();
   }
-  void Process(Lists& lists) {
+  void Process(Lists& lists, bool inPlace = false) {
+    process.audio_outputs = inPlace ? &inPlaceOutput : &output;
     process.in_events = &lists.input;
     process.out_events = &lists.output;
     plugin->process(plugin, &process);
   }
 };
 
-// Runs first and second in alternating rounds of kCallsPerRound calls each, so both see the
-// same machine load; the mean time of one call of each, in ns.
-template <class First, class Second>
-std::pair<double, double> SideBySide(benchmark::State& state, First first, Second second) {
-  Clock::duration firstTime{}, secondTime{};
+// Runs the calls in turn, in rounds of kCallsPerRound calls each, so all see the same machine
+// load; the mean time of one call of each, in ns.
+template <class... Calls>
+std::array<double, sizeof...(Calls)> SideBySide(benchmark::State& state, Calls... calls) {
+  std::array<Clock::duration, sizeof...(Calls)> times{};
   long rounds = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < kCallsPerRound; ++i) first();
-    const auto t1 = Clock::now();
-    for (int i = 0; i < kCallsPerRound; ++i) second();
-    const auto t2 = Clock::now();
-    firstTime += t1 - t0;
-    secondTime += t2 - t1;
+    std::size_t which = 0;
+    const auto timeOne = [&](auto& call) {
+      const auto start = Clock::now();
+      for (int i = 0; i < kCallsPerRound; ++i) call();
+      times[which++] += Clock::now() - start;
+    };
+    (timeOne(calls), ...);
     ++rounds;
   }
-  const auto ns = [&](Clock::duration total) {
-    return std::chrono::duration<double, std::nano>(total).count() / (kCallsPerRound * static_cast<double>(rounds));
-  };
-  return {ns(firstTime), ns(secondTime)};
+  std::array<double, sizeof...(Calls)> ns{};
+  for (std::size_t i = 0; i < ns.size(); ++i)
+    ns[i] = std::chrono::duration<double, std::nano>(times[i]).count() / (kCallsPerRound * static_cast<double>(rounds));
+  return ns;
 }
 
 void BM_ClapProcessWithNoChanges(benchmark::State& state) {
   const auto frames = static_cast<std::uint32_t>(state.range(0));
   Bench bench(frames);
-  const auto [process, copy] = SideBySide(
+  const auto [process, copy, inPlace] = SideBySide(
       state, [&] { bench.Process(bench.quiet); },
       [&] {
-        for (int c = 0; c < 2; ++c) std::memcpy(bench.outputs[c], bench.inputs[c], sizeof(float) * frames);
+        bench.buffers.CopyThrough(frames);
         benchmark::ClobberMemory();
-      });
+      },
+      [&] { bench.Process(bench.quiet, true); });
   state.counters["process_ns"] = process;
   state.counters["memcpy_ns"] = copy;
+  state.counters["in_place_ns"] = inPlace;
   state.counters["ratio_to_memcpy"] = process / copy;
 }
 
@@ -138,7 +141,6 @@ void BM_ClapParameterEventToQueuedCc(benchmark::State& state) {
 }
 }  // namespace
 
-// A block as hosts commonly use, and the largest the bench buffers hold.
-BENCHMARK(BM_ClapProcessWithNoChanges)->Arg(256)->Arg(kFrames)->MinTime(1.0);
+BENCHMARK(BM_ClapProcessWithNoChanges)->Arg(64)->Arg(256)->Arg(512)->Arg(kMaxFrames)->MinTime(1.0);
 BENCHMARK(BM_ClapParameterEventToQueuedCc)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();

@@ -1,8 +1,10 @@
 // The VST3 plug-in's process call through the built module, as a host makes it:
-//   BM_Vst3ProcessNoChanges: a block with no changes and no events, side by side with memcpy of
-//     the same samples in one run. Counter ratio_to_memcpy = time(process) / time(memcpy); for
-//     scale, the VST2 binding's processReplacing on the same controller in the same run:
-//     ratio_to_vst2 = time(VST3 process) / time(VST2 processReplacing).
+//   BM_Vst3ProcessNoChanges/frames: a block with no changes and no events, out of place, side by
+//     side with memcpy of the same two channels in the same rounds. Counter ratio_to_memcpy =
+//     time(process) / time(memcpy); in_place_ns: the same call with the outputs on the inputs,
+//     where there is nothing to copy (the call's fixed cost); for scale, the VST2 binding's
+//     processReplacing on the same controller and buffers in the same rounds: ratio_to_vst2 =
+//     time(VST3 process) / time(VST2 processReplacing).
 //   BM_Vst3ParameterChangeToQueuedCc: the cost of one host parameter change in a block, from the
 //     block's change list to its CC in the controller's queue: (time of a block with kChanges
 //     changes - time of an empty block) / kChanges. Counter change_ns.
@@ -14,13 +16,15 @@
 #include <vector>
 
 #include "spine_bench_host.h"
+#include "stereo_buffers.h"
 #include "vst3/Vst3ClassId.h"
 #include "vst3/Vst3TestHost.h"  // tests/vst3/
 
 using namespace vst3;
 
 namespace {
-constexpr int kFrames = 512;
+constexpr int kMaxFrames = 2048;
+constexpr int kChangeFrames = 512;
 constexpr int kCallsPerRound = 64;
 constexpr int kChanges = 16;
 constexpr ParamID kDrive = 6;
@@ -30,34 +34,33 @@ struct Plugin {
   vst3test::HostApplication application;
   IComponent* component = nullptr;
   IAudioProcessor* processor = nullptr;
-  std::vector<float> in0 = std::vector<float>(kFrames, 0.25f), in1 = std::vector<float>(kFrames, -0.5f);
-  std::vector<float> out0 = std::vector<float>(kFrames), out1 = std::vector<float>(kFrames);
-  float* inputs[2] = {in0.data(), in1.data()};
-  float* outputs[2] = {out0.data(), out1.data()};
+  bench_audio::StereoBuffers buffers{kMaxFrames};
   AudioBusBuffers inBus{};
   AudioBusBuffers outBus{};
+  AudioBusBuffers inPlaceBus{};
   vst3test::ParameterChanges noChanges;
   vst3test::ParameterChanges outputChanges;
   vst3test::EventList outputEvents;
   ProcessData data{};
 
-  Plugin() {
+  explicit Plugin(int frames) {
     std::string error;
     if (!module.Load(vst3test::ModulePath(), &error)) return;
     const std::array<char, 16> cid = vst3classid::ClassId();
     module.Factory()->createInstance(cid.data(), kIComponentIid.bytes, reinterpret_cast<void**>(&component));
     component->initialize(&application);
     component->queryInterface(kIAudioProcessorIid.bytes, reinterpret_cast<void**>(&processor));
-    ProcessSetup setup{kRealtime, kSample32, kFrames, 44100.0};
+    ProcessSetup setup{kRealtime, kSample32, kMaxFrames, 44100.0};
     processor->setupProcessing(setup);
     component->setActive(1);
     processor->setProcessing(1);
-    inBus.numChannels = outBus.numChannels = 2;
-    inBus.channelBuffers32 = inputs;
-    outBus.channelBuffers32 = outputs;
+    inBus.numChannels = outBus.numChannels = inPlaceBus.numChannels = 2;
+    inBus.channelBuffers32 = buffers.in;
+    outBus.channelBuffers32 = buffers.out;
+    inPlaceBus.channelBuffers32 = buffers.in;
     outputEvents.events.reserve(1024);
     data.symbolicSampleSize = kSample32;
-    data.numSamples = kFrames;
+    data.numSamples = frames;
     data.numInputs = data.numOutputs = 1;
     data.inputs = &inBus;
     data.outputs = &outBus;
@@ -74,8 +77,9 @@ struct Plugin {
       component->release();
     }
   }
-  void Process(vst3test::ParameterChanges* changes) {
+  void Process(vst3test::ParameterChanges* changes, bool inPlace = false) {
     data.inputParameterChanges = changes;
+    data.outputs = inPlace ? &inPlaceBus : &outBus;
     outputEvents.events.clear();
     outputChanges.queues.clear();
     processor->process(data);
@@ -88,39 +92,45 @@ double NsPerCall(Clock::duration d, long rounds) {
 }
 
 void BM_Vst3ProcessNoChanges(benchmark::State& state) {
-  Plugin plugin;
-  AEffect* vst2 = spine_bench::LoadPlugin(kFrames);
+  const int frames = static_cast<int>(state.range(0));
+  Plugin plugin(frames);
+  bench_audio::StereoBuffers& buffers = plugin.buffers;
+  AEffect* vst2 = spine_bench::LoadPlugin(kMaxFrames);
   vst2->dispatcher(vst2, effMainsChanged, 0, 1, nullptr, 0.0f);
   vst2->dispatcher(vst2, effStartProcess, 0, 0, nullptr, 0.0f);
-  Clock::duration processTime{}, memcpyTime{}, vst2Time{};
+  Clock::duration processTime{}, memcpyTime{}, vst2Time{}, inPlaceTime{};
   long rounds = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     for (int i = 0; i < kCallsPerRound; ++i) plugin.Process(&plugin.noChanges);
     const auto t1 = Clock::now();
     for (int i = 0; i < kCallsPerRound; ++i) {
-      for (int c = 0; c < 2; ++c) std::memcpy(plugin.outputs[c], plugin.inputs[c], sizeof(float) * kFrames);
+      buffers.CopyThrough(static_cast<std::size_t>(frames));
       benchmark::ClobberMemory();
     }
     const auto t2 = Clock::now();
-    for (int i = 0; i < kCallsPerRound; ++i) vst2->processReplacing(vst2, plugin.inputs, plugin.outputs, kFrames);
+    for (int i = 0; i < kCallsPerRound; ++i) vst2->processReplacing(vst2, buffers.in, buffers.out, frames);
     const auto t3 = Clock::now();
+    for (int i = 0; i < kCallsPerRound; ++i) plugin.Process(&plugin.noChanges, true);
+    const auto t4 = Clock::now();
     processTime += t1 - t0;
     memcpyTime += t2 - t1;
     vst2Time += t3 - t2;
+    inPlaceTime += t4 - t3;
     ++rounds;
   }
   spine_bench::ClosePlugin(vst2);
   state.counters["process_ns"] = NsPerCall(processTime, rounds);
   state.counters["memcpy_ns"] = NsPerCall(memcpyTime, rounds);
   state.counters["vst2_ns"] = NsPerCall(vst2Time, rounds);
+  state.counters["in_place_ns"] = NsPerCall(inPlaceTime, rounds);
   state.counters["ratio_to_memcpy"] = NsPerCall(processTime, rounds) / NsPerCall(memcpyTime, rounds);
   state.counters["ratio_to_vst2"] = NsPerCall(processTime, rounds) / NsPerCall(vst2Time, rounds);
 }
-BENCHMARK(BM_Vst3ProcessNoChanges)->MinTime(1.0);
+BENCHMARK(BM_Vst3ProcessNoChanges)->Arg(64)->Arg(256)->Arg(512)->Arg(2048)->MinTime(1.0);
 
 void BM_Vst3ParameterChangeToQueuedCc(benchmark::State& state) {
-  Plugin plugin;
+  Plugin plugin(kChangeFrames);
   // Two lists of kChanges changes of Drive each at different values, so every one is a change.
   vst3test::ParameterChanges lists[2];
   for (int list = 0; list < 2; ++list) {

@@ -34,6 +34,13 @@ struct ClapPlugin::Block {
   SeamMidiEvent midiIn[kMaxMidiInPerCall];
   SeamMidiEvent midiOut[ControllerSeam::kMaxMidiOutPerCall];
   SeamParamChange paramOut[ControllerSeam::kMaxParamOutPerCall];
+  // The process call's record and channel lists, kept rather than built on the stack: Process
+  // sets every field, and zeroing fresh ones cost about as much as the rest of a quiet block.
+  SeamProcessCall call;
+  float* in32[2] = {};
+  float* out32[2] = {};
+  double* in64[2] = {};
+  double* out64[2] = {};
 };
 
 const clap_plugin* ClapPlugin::Create(const clap_host* host, const clap_plugin_descriptor* descriptor) {
@@ -121,12 +128,19 @@ void ClapPlugin::OnMainThread() {
 clap_process_status ClapPlugin::Process(const clap_process* process) {
   if (!seam_ || !active_ || !process) return CLAP_PROCESS_ERROR;
   Block& block = *block_;
-  SeamProcessCall call;
+  SeamProcessCall& call = block.call;
   call.frames = static_cast<int>(process->frames_count);
-  float* in32[2] = {};
-  float* out32[2] = {};
-  double* in64[2] = {};
-  double* out64[2] = {};
+  call.channels = 2;
+  float** in32 = block.in32;
+  float** out32 = block.out32;
+  double** in64 = block.in64;
+  double** out64 = block.out64;
+  for (int c = 0; c < 2; ++c) {
+    in32[c] = out32[c] = nullptr;
+    in64[c] = out64[c] = nullptr;
+  }
+  call.inputs32 = call.outputs32 = nullptr;
+  call.inputs64 = call.outputs64 = nullptr;
   const clap_audio_buffer* input = process->audio_inputs_count > 0 ? process->audio_inputs : nullptr;
   const clap_audio_buffer* output = process->audio_outputs_count > 0 ? process->audio_outputs : nullptr;
   if (output && output->data64) {

@@ -117,6 +117,13 @@ bool QuenMarzelController::ProcessAudioSingle(float** inputs, float** outputs, i
   return true;
 }
 
+bool QuenMarzelController::BlockBoundaryIsQuiet() const {
+  // Followed changes wait for the host only while automationPending_ says so: a block boundary
+  // that gathers one sets it before the block ends.
+  if (anyFollowWaiting_.load(std::memory_order_acquire) || automationPending_.load(std::memory_order_acquire)) return false;
+  return !midiOutput_.FollowUnit() || !echoes_.LateMoveDue(EchoNow());
+}
+
 void QuenMarzelController::QueueState(bool resetToDefaults) {
   ScopedLock lock(this);
   // The whole state goes in table order, whatever was waiting before it. The queue's consumer

@@ -52,6 +52,7 @@ class QuenMarzelController : public IEffectVST, private CCDepartureListener {
   // [audio thread, audio lock held] Tells the host of each followed change, once per
   // parameter.
   void OnBlockBoundary() override;
+  bool BlockBoundaryIsQuiet() const override;
   // [no lock held] Tells the host of the followed changes collected at block boundaries.
   void AfterLocksReleased() override;
   // [effClose] Stops the port sender, so its last messages still reach the host copy.
@@ -162,7 +163,7 @@ class QuenMarzelController : public IEffectVST, private CCDepartureListener {
   // cleared then, under the plug-in lock (QueueControlChange), so it is atomic.
   IMidiMessage followWaiting_[kCCNumbers] = {};
   std::atomic<bool> followIsWaiting_[kCCNumbers] = {};
-  bool anyFollowWaiting_ = false;
+  std::atomic<bool> anyFollowWaiting_{false};  // written under the audio lock; read by quiet blocks
   std::vector<std::string> menuPortNames_;  // the ports as the menu last showed them
   std::vector<std::string> menuInputNames_;  // the input ports as the menu last showed them
   HostPortInput hostPortInput_;

@@ -114,6 +114,9 @@ class IEffectBase {
   // while no process call comes, an incoming event list has ended: work gathered since the
   // last boundary goes out once.
   virtual void OnBlockBoundary() {}
+  // [audio thread, no lock held; atomics only] True when the next block boundary would find
+  // nothing gathered to send or tell: a block may then skip it.
+  virtual bool BlockBoundaryIsQuiet() const { return true; }
   // [editor thread] Each timer tick of the open editor, before it redraws.
   virtual void OnEditorTimer() {}
   // [plug-in lock held] A state chunk was read into the parameters (effSetChunk).

@@ -194,6 +194,10 @@ double Lv2Plugin::TakeInputMove(ControlPorts& control) {
 int Lv2Plugin::ReadControlInputs() {
   int count = 0;
   for (int k = 0; k < controlCount_; ++k) {
+    // The common case, no move, in a few instructions per port; the host writes the ports
+    // only between runs, so the move read below is the value tested here.
+    const ControlPorts& control = controls_[k];
+    if (!control.input || BitsOf(*control.input) == control.lastInput.load(std::memory_order_relaxed)) continue;
     const double normalized = TakeInputMove(controls_[k]);
     if (std::isnan(normalized)) continue;
     paramIn_[static_cast<std::size_t>(count++)] = SeamParamChange{controls_[k].id, 0, normalized};

@@ -2,7 +2,8 @@
 // and answers the binding's host callback itself: parameters and notifications go to the
 // format's binding, MIDI handed over inside a Process call goes into that call's midiOut, and
 // MIDI handed over outside one is refused (these formats carry MIDI only inside process), so
-// it stays owed and the host is asked to process.
+// it stays owed and the host is asked to process. The seam tells the controller so when it
+// asks: everything waits for the next process call.
 #include "seam/ControllerSeam.h"
 
 #include <cmath>
@@ -49,13 +50,16 @@ struct ControllerSeam::Callback {
   }
 };
 
-// Scratch the seam owns for one Process call: the VST2 event list of the incoming MIDI, and
-// silent channels for the host's null pointers.
+// Scratch the seam owns for one Process call: the VST2 event list of the incoming MIDI, silent
+// channels for the host's null inputs, and channels that take what null outputs would get (apart
+// from the silence, which must stay silent).
 struct ControllerSeam::Scratch {
   VstMidiEvent events[kMaxMidiIn] = {};
   VstEventList<kMaxMidiIn> list = {};
   std::vector<float> silence32;
   std::vector<double> silence64;
+  std::vector<float> discard32;
+  std::vector<double> discard64;
   float* channels32[4] = {};
   double* channels64[4] = {};
 };
@@ -76,6 +80,7 @@ bool ControllerSeam::Build() {
   tSeamBeingBuilt = nullptr;
   if (!effect_) return false;
   effect_->user = this;
+  controller_ = ControllerOf(effect_);
   Dispatch(effOpen);
   Prepare(44100.0, 512);
   DescribeParameters();
@@ -88,7 +93,7 @@ ControllerSeam::~ControllerSeam() {
   if (editorOpen_) CloseEditor();
   if (active_.load()) SetActive(false);
   closing_.store(true);
-  Dispatch(effClose);  // what still waits is handed over now, outside any process call: dropped
+  Dispatch(effClose);  // what still waits is dropped: no process call will carry it
 }
 
 // ---- Identity.
@@ -216,8 +221,11 @@ void ControllerSeam::Prepare(double sampleRate, int maxFrames) {
   if (sampleRate > 0.0 && std::isfinite(sampleRate)) Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
   if (maxFrames > 0) {
     Dispatch(effSetBlockSize, 0, maxFrames);
-    scratch_->silence32.assign(static_cast<std::size_t>(maxFrames), 0.0f);
-    scratch_->silence64.assign(static_cast<std::size_t>(maxFrames), 0.0);
+    const std::size_t frames = static_cast<std::size_t>(maxFrames);
+    scratch_->silence32.assign(frames, 0.0f);
+    scratch_->silence64.assign(frames, 0.0);
+    scratch_->discard32.assign(frames, 0.0f);
+    scratch_->discard64.assign(frames, 0.0);
   }
 }
 
@@ -239,24 +247,40 @@ bool ControllerSeam::InsideProcessOnThisThread() const {
 void ControllerSeam::Process(SeamProcessCall& call) {
   call.midiOutCount = 0;
   call.paramOutCount = 0;
+  const int frames = call.frames > 0 ? call.frames : 0;
+  const int paramInCount = call.paramIn ? call.paramInCount : 0;
+  const bool midiIn = call.midiIn && call.midiInCount > 0;
+  // A block with nothing to do (no host change or MIDI in it, nothing waiting in the
+  // controller) only passes its audio: the controller's own block would find no work either.
+  if (paramInCount <= 0 && !midiIn && controller_->TakeQuietBlock(frames)) {
+    if (call.outputs64) {
+      PassAudio(call.inputs64, call.outputs64, frames);
+    } else {
+      PassAudio(call.inputs32, call.outputs32, frames);
+    }
+    return;
+  }
+  RunControllerBlock(call, frames, paramInCount);
+}
+
+void ControllerSeam::RunControllerBlock(SeamProcessCall& call, int frames, int paramInCount) {
   processThread_.store(std::this_thread::get_id(), std::memory_order_release);
   call_.store(&call, std::memory_order_release);
-  QuenMarzelController* controller = ControllerOf(effect_);
-  for (int i = 0; i < call.paramInCount; ++i) {
+  QuenMarzelController* controller = controller_;
+  for (int i = 0; i < paramInCount; ++i) {
     const SeamParamChange& change = call.paramIn[i];
     if (change.id < 0 || change.id >= kParameterCount || std::isnan(change.normalized)) continue;
     controller->SetParameterFromAudioThread(change.id, static_cast<float>(change.normalized));
     NoteValue(change.id, change.normalized < 0.0 ? 0.0 : change.normalized > 1.0 ? 1.0 : change.normalized);
   }
   PassIncomingMidi(call);
-  const int frames = call.frames > 0 ? call.frames : 0;
   if (call.outputs64) {
     double** inputs = ChannelsOrSilence(call.inputs64, scratch_->silence64, scratch_->channels64, frames, 0);
-    double** outputs = ChannelsOrSilence(call.outputs64, scratch_->silence64, scratch_->channels64, frames, 2);
+    double** outputs = ChannelsOrSilence(call.outputs64, scratch_->discard64, scratch_->channels64, frames, 2);
     effect_->processDoubleReplacing(effect_, inputs, outputs, frames);
   } else {
     float** inputs = ChannelsOrSilence(call.inputs32, scratch_->silence32, scratch_->channels32, frames, 0);
-    float** outputs = ChannelsOrSilence(call.outputs32, scratch_->silence32, scratch_->channels32, frames, 2);
+    float** outputs = ChannelsOrSilence(call.outputs32, scratch_->discard32, scratch_->channels32, frames, 2);
     effect_->processReplacing(effect_, inputs, outputs, frames);
   }
   call_.store(nullptr, std::memory_order_release);
@@ -271,6 +295,23 @@ Sample** ControllerSeam::ChannelsOrSilence(Sample** host, std::vector<Sample>& s
   if (static_cast<std::size_t>(frames) > silence.size()) silence.assign(static_cast<std::size_t>(frames), Sample());
   for (int c = 0; c < 2; ++c) slots[first + c] = host && host[c] ? host[c] : silence.data();
   return slots + first;
+}
+
+template <class Sample>
+void ControllerSeam::PassAudio(Sample** inputs, Sample** outputs, int frames) {
+  // As the controller's block passes it: channel by channel, a null input as silence.
+  if (!outputs || frames <= 0) return;
+  const std::size_t bytes = sizeof(Sample) * static_cast<std::size_t>(frames);
+  for (int c = 0; c < 2; ++c) {
+    Sample* out = outputs[c];
+    const Sample* in = inputs ? inputs[c] : nullptr;
+    if (!out) continue;
+    if (!in) {
+      std::memset(out, 0, bytes);
+    } else if (in != out) {
+      std::memcpy(out, in, bytes);
+    }
+  }
 }
 
 void ControllerSeam::PassIncomingMidi(const SeamProcessCall& call) {
@@ -460,6 +501,10 @@ VstIntPtr ControllerSeam::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr valu
       return 1;
     case audioMasterWantMidi:
       return 1;
+    case audioMasterCanDo:
+      // These formats carry MIDI only inside process: the controller keeps what waits for the
+      // next call rather than handing it over outside one when audio stops.
+      return ptr && std::strcmp(static_cast<const char*>(ptr), VstCanDo::kCanDoMidiOnlyInProcess) == 0 ? 1 : 0;
     case audioMasterProcessEvents:
       if (ptr && InsideProcessOnThisThread()) {
         TakeEvents(ptr);

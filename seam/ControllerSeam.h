@@ -33,6 +33,7 @@
 
 struct AEffect;
 class IEditorResizeControl;
+class QuenMarzelController;
 
 // What a binding gives the controller: its host's side. Each call may come on any thread
 // unless its tag says otherwise; the seam holds none of the controller's locks while it calls.
@@ -230,9 +231,13 @@ class ControllerSeam {
   std::intptr_t Dispatch(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
                          float opt = 0.0f) const;
   bool InsideProcessOnThisThread() const;
+  // The controller's own block, kept out of line so that a quiet block's path stays short.
+  [[gnu::noinline]] void RunControllerBlock(SeamProcessCall& call, int frames, int paramInCount);
   void PassIncomingMidi(const SeamProcessCall& call);
   template <class Sample>
   static Sample** ChannelsOrSilence(Sample** host, std::vector<Sample>& silence, Sample** slots, int frames, int first);
+  template <class Sample>
+  static void PassAudio(Sample** inputs, Sample** outputs, int frames);
   void TakeEvents(const void* vstEvents);
   void NoteValue(int id, double normalized);
   void ReadAllValues();
@@ -242,6 +247,7 @@ class ControllerSeam {
 
   ISeamHost& host_;
   AEffect* effect_ = nullptr;
+  QuenMarzelController* controller_ = nullptr;  // behind effect_, once built
   std::unique_ptr<Scratch> scratch_;
   SeamParameterInfo infos_[kParameterCount];  // fixed once built
   bool editorOpen_ = false;                   // [UI thread]

@@ -114,6 +114,14 @@ class IEffectVST : public IEffectBase {
     SetParameterFromHost(index, value);
   }
 
+  // [audio thread, inside a format's process call, from a format that hands incoming MIDI over
+  // only with its blocks] True when the block has nothing to do but pass its audio through: no
+  // host value deferred, nothing waiting for the host in the queue or the host copy, nothing
+  // for the block boundary, and no larger block than announced. The block then counts for the
+  // idle rule as a process call does (unless MIDI leaves only inside process calls, where that
+  // rule decides nothing), and the caller copies the audio itself. Reads atomics only and never
+  // waits: a change racing with it is seen by the next block.
+  bool TakeQuietBlock(int frames);
   // Identifies a host from its product string; the table is tested in order.
   static IHostKind HostKindFromProductString(const char* productString);
 

@@ -131,6 +131,16 @@ void IEffectVST::SendBlockMidi(int frames) {
   CallHost(audioMasterProcessEvents, 0, 0, &blockList_);
 }
 
+bool IEffectVST::TakeQuietBlock(int frames) {
+  // What SendBlockMidi and AfterLocksReleased would find work in, cheapest tests first.
+  if (frames > BlockSize() || anyDeferred_.load(std::memory_order_acquire) || !hostCopy_.Empty()) return false;
+  if (MidiRoute() == IMidiRoute::kHost && !ccQueue_.Empty()) return false;
+  if (!BlockBoundaryIsQuiet()) return false;
+  // The idle rule decides only where MIDI may leave outside process calls.
+  if (!MidiOnlyInProcess()) lastProcessMs_.store(NowMs(), std::memory_order_relaxed);
+  return true;
+}
+
 template <class Source>
 void IEffectVST::PaceIntoBlock(Source& source, int frames, int* count, int* nextFrame) {
   const int spacing = FramesPerControlChange();

@@ -223,8 +223,8 @@ tresult QMC_VST3_API Vst3Component::process(ProcessData& data) {
     piece.midiIn = midiIn_ + midi;
     piece.midiInCount = midiEnd - midi;
     ProcessPiece(data, start, &piece);
-    PutOutputEvents(piece, start, block.mappedCount, data.outputEvents);
-    PutOutputChanges(piece, start, data.outputParameterChanges);
+    if (piece.midiOutCount > 0) PutOutputEvents(piece, start, block.mappedCount, data.outputEvents);
+    if (piece.paramOutCount > 0) PutOutputChanges(piece, start, data.outputParameterChanges);
     change = firstLater;
     midi = midiEnd;
     start = end;

@@ -1,5 +1,6 @@
 // Guards the real-time paths against heap allocation: process callbacks, incoming events and
-// a host parameter change that sends one CC message allocate nothing once the block size is known.
+// a host parameter change that sends one CC message allocate nothing once the block size is known;
+// nor do the seam's blocks, quiet or busy, that the other formats' process calls make.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "controller/QuenMarzelController.h"
+#include "seam/ControllerSeam.h"
 #include "support/FakeHost.h"
 
 // The replacements below pair malloc with free on purpose; GCC cannot see that and warns.
@@ -20,6 +22,17 @@ std::atomic<long> allocationCount{0};
 struct CountAllocations {
   CountAllocations() { allocationCount = 0; }
   long Count() const { return allocationCount.load(); }
+};
+// Two channels in and out of 512 frames, in both widths, allocated before anything is counted.
+struct Channels {
+  std::vector<float> in0 = std::vector<float>(512, 0.1f), in1 = std::vector<float>(512, 0.2f);
+  std::vector<float> out0 = std::vector<float>(512), out1 = std::vector<float>(512);
+  std::vector<double> din0 = std::vector<double>(512, 0.1), din1 = std::vector<double>(512, 0.2);
+  std::vector<double> dout0 = std::vector<double>(512), dout1 = std::vector<double>(512);
+  float* inputs[2] = {in0.data(), in1.data()};
+  float* outputs[2] = {out0.data(), out1.data()};
+  double* dinputs[2] = {din0.data(), din1.data()};
+  double* doutputs[2] = {dout0.data(), dout1.data()};
 };
 }  // namespace
 
@@ -48,12 +61,11 @@ TEST(Allocation, RealTimePathsAllocateNothing) {
   host.Reserve(4096);
   host.ClearRecords();
 
-  std::vector<float> in0(512, 0.1f), in1(512, 0.2f), out0(512), out1(512);
-  float* inputs[] = {in0.data(), in1.data()};
-  float* outputs[] = {out0.data(), out1.data()};
-  std::vector<double> din0(512, 0.1), din1(512, 0.2), dout0(512), dout1(512);
-  double* dinputs[] = {din0.data(), din1.data()};
-  double* doutputs[] = {dout0.data(), dout1.data()};
+  Channels channels;
+  float** inputs = channels.inputs;
+  float** outputs = channels.outputs;
+  double** dinputs = channels.dinputs;
+  double** doutputs = channels.doutputs;
   AEffect* e = host.Effect();
 
   {
@@ -74,4 +86,59 @@ TEST(Allocation, RealTimePathsAllocateNothing) {
   e->processReplacing(e, inputs, outputs, 512);  // hands over the last pass's messages
   EXPECT_EQ(counter.Count(), 0);
   EXPECT_EQ(host.Midi().size(), 8u * 7u);  // per pass: one note through, six CC messages
+}
+
+TEST(Allocation, TheSeamsBlocksAllocateNothing) {
+  struct Host : ISeamHost {
+    void PerformEdit(int, double) override {}
+    void RescanValues() override {}
+    void RequestProcess() override {}
+    bool ResizeView(int, int) override { return false; }
+  } host;
+  std::unique_ptr<ControllerSeam> seam = ControllerSeam::Create(host);
+  ASSERT_TRUE(seam);
+  seam->Prepare(44100.0, 512);
+  seam->SetActive(true);
+  Channels channels;
+  float** inputs = channels.inputs;
+  float** outputs = channels.outputs;
+  double** dinputs = channels.dinputs;
+  double** doutputs = channels.doutputs;
+  std::vector<SeamMidiEvent> midiOut(ControllerSeam::kMaxMidiOutPerCall);
+  std::vector<SeamParamChange> paramOut(ControllerSeam::kMaxParamOutPerCall);
+  int ccsSent = 0;
+  const auto block = [&](bool wide, const SeamParamChange* change, const SeamMidiEvent* note) {
+    SeamProcessCall call;
+    call.frames = 512;
+    call.inputs32 = wide ? nullptr : inputs;
+    call.outputs32 = wide ? nullptr : outputs;
+    call.inputs64 = wide ? dinputs : nullptr;
+    call.outputs64 = wide ? doutputs : nullptr;
+    call.paramIn = change;
+    call.paramInCount = change ? 1 : 0;
+    call.midiIn = note;
+    call.midiInCount = note ? 1 : 0;
+    call.midiOut = midiOut.data();
+    call.midiOutCapacity = static_cast<int>(midiOut.size());
+    call.paramOut = paramOut.data();
+    call.paramOutCapacity = static_cast<int>(paramOut.size());
+    seam->Process(call);
+    for (int i = 0; i < call.midiOutCount; ++i) ccsSent += (midiOut[i].bytes[0] & 0xF0) == 0xB0 ? 1 : 0;
+  };
+  for (int i = 0; i < 20; ++i) block(false, nullptr, nullptr);  // what the start sends has left
+  ccsSent = 0;
+
+  CountAllocations counter;
+  for (int pass = 0; pass < 8; ++pass) {
+    const SeamParamChange change{6, 0, (pass + 1) / 16.0};  // "Drive"
+    const SeamMidiEvent note{10, {0x90, 60, 100}, 3};
+    block(false, nullptr, nullptr);
+    block(true, nullptr, nullptr);
+    block(false, &change, nullptr);
+    block(true, nullptr, &note);
+    seam->SetNormalizedFromHost(6, (pass + 9) / 16.0);
+    block(false, nullptr, nullptr);
+  }
+  EXPECT_EQ(counter.Count(), 0);
+  EXPECT_EQ(ccsSent, 16);  // per pass: the block's change and the one made between blocks
 }

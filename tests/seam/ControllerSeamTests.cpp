@@ -1,12 +1,16 @@
 // Guards the seam every format but VST2 uses: the parameters as the table defines them, host
 // changes sent inside the process call 1 ms apart, changes made while inactive owed and sent
-// in the first process call, the state refused or restored whole, audio and MIDI passed through,
-// and Follow the Unit reaching the host as parameter changes with nothing sent back.
+// in the first process call, what waits for the host kept for the next process call however long
+// none comes, the state refused or restored whole, audio and MIDI passed through
+// alike by quiet blocks and busy ones, a host value that waited for the lock still sent, and
+// Follow the Unit reaching the host as parameter changes with nothing sent back.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "controller/QuenMarzelController.h"
@@ -35,6 +39,15 @@ struct SentCC {
   int frame;
   std::array<std::uint8_t, 3> bytes;
 };
+
+void SetChannels(SeamProcessCall& call, float** inputs, float** outputs) {
+  call.inputs32 = inputs;
+  call.outputs32 = outputs;
+}
+void SetChannels(SeamProcessCall& call, double** inputs, double** outputs) {
+  call.inputs64 = inputs;
+  call.outputs64 = outputs;
+}
 
 class ControllerSeamTest : public ::testing::Test {
  protected:
@@ -72,6 +85,47 @@ class ControllerSeamTest : public ::testing::Test {
     }
     return all;
   }
+  // One block over the given channels; with a note coming in, the controller's own block runs.
+  template <class Sample>
+  void ProcessChannels(Sample* in0, Sample* in1, Sample* out0, Sample* out1, bool withMidi) {
+    Sample* inputs[] = {in0, in1};
+    Sample* outputs[] = {out0, out1};
+    const SeamMidiEvent note{3, {0x90, 60, 100}, 3};
+    SeamProcessCall call;
+    call.frames = kBlock;
+    SetChannels(call, inputs, outputs);
+    call.midiIn = &note;
+    call.midiInCount = withMidi ? 1 : 0;
+    call.midiOut = midiOut.data();
+    call.midiOutCapacity = static_cast<int>(midiOut.size());
+    seam->Process(call);
+  }
+  template <class Sample>
+  void ExpectAudioPassesThrough(bool withMidi) {
+    using Buffer = std::vector<Sample>;
+    Buffer a(kBlock), b(kBlock), outA(kBlock, Sample(9)), outB(kBlock, Sample(9));
+    for (int i = 0; i < kBlock; ++i) {
+      a[i] = Sample(0.001) * Sample(i) - Sample(0.1);
+      b[i] = Sample(0.5) - Sample(0.002) * Sample(i);
+    }
+    const Buffer originalA = a, originalB = b, silence(kBlock, Sample(0));
+    ProcessChannels(a.data(), b.data(), outA.data(), outB.data(), withMidi);
+    EXPECT_EQ(outA, a);
+    EXPECT_EQ(outB, b);
+    ProcessChannels(a.data(), b.data(), a.data(), b.data(), withMidi);  // in place
+    EXPECT_EQ(a, originalA);
+    EXPECT_EQ(b, originalB);
+    // A null output takes nothing, and what it would have taken never turns up later as the
+    // silence a null input reads.
+    outA.assign(kBlock, Sample(9));
+    ProcessChannels(a.data(), b.data(), outA.data(), static_cast<Sample*>(nullptr), withMidi);
+    EXPECT_EQ(outA, a);
+    outB.assign(kBlock, Sample(9));
+    ProcessChannels(static_cast<Sample*>(nullptr), static_cast<Sample*>(nullptr), outA.data(), outB.data(), withMidi);
+    EXPECT_EQ(outA, silence);
+    EXPECT_EQ(outB, silence);
+  }
+
   QuenMarzelController& Controller() {
     return *static_cast<QuenMarzelController*>(IEffectVST::FromEffect(seam->EffectForTests()));
   }
@@ -151,6 +205,22 @@ TEST_F(ControllerSeamTest, AChangeWhileInactiveIsOwedAndLeavesInTheFirstProcessC
   EXPECT_EQ(sent[0].bytes, (std::array<std::uint8_t, 3>{0xB0, 14, 100}));
 }
 
+TEST_F(ControllerSeamTest, WhatWaitsForTheHostWaitsForTheNextProcessCallHoweverLongNoneComes) {
+  // A copy the port sender leaves for the host, while no process call has come yet (audio
+  // counts as stopped); a change made meanwhile would hand it over at once to a VST2 host.
+  seam->SetActive(true);
+  IMidiMessage copy{};
+  copy.status = 0xB0;
+  copy.data1 = 20;
+  copy.data2 = 99;
+  ASSERT_TRUE(Controller().HostCopyRing().Push(copy));
+  seam->SetNormalizedFromHost(kDrive, 40.0 / 127.0);
+  const std::vector<SentCC> sent = ProcessUntilQuiet();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].bytes, (std::array<std::uint8_t, 3>{0xB0, 20, 99}));
+  EXPECT_EQ(sent[1].bytes, (std::array<std::uint8_t, 3>{0xB0, 14, 40}));
+}
+
 TEST_F(ControllerSeamTest, AStateIsRestoredWholeOrRefusedWithNothingChangedOrSent) {
   seam->SetActive(true);
   seam->SetNormalizedFromHost(kDrive, 33.0 / 127.0);
@@ -208,6 +278,56 @@ TEST_F(ControllerSeamTest, AudioAndIncomingMidiPassThroughExactly) {
   ASSERT_EQ(call.midiOutCount, 1);
   EXPECT_EQ(call.midiOut[0].frame, 17);
   EXPECT_EQ(std::memcmp(call.midiOut[0].bytes, note.bytes, 3), 0);
+}
+
+TEST_F(ControllerSeamTest, QuietAndBusyBlocksPassTheAudioAlike) {
+  seam->SetActive(true);
+  ProcessUntilQuiet();
+  for (const bool withMidi : {false, true}) {
+    SCOPED_TRACE(withMidi ? "a block with MIDI in" : "a quiet block");
+    ExpectAudioPassesThrough<float>(withMidi);
+    ExpectAudioPassesThrough<double>(withMidi);
+  }
+}
+
+TEST_F(ControllerSeamTest, ACountOfChangesOrMidiWithoutItsListIsNothing) {
+  seam->SetActive(true);
+  ProcessUntilQuiet();
+  std::vector<float> in(kBlock, 0.5f), out(kBlock, 0.0f);
+  float* inputs[] = {in.data(), in.data()};
+  float* outputs[] = {out.data(), out.data()};
+  SeamProcessCall call;
+  call.frames = kBlock;
+  call.inputs32 = inputs;
+  call.outputs32 = outputs;
+  call.paramInCount = 3;  // and no list
+  call.midiInCount = 2;
+  call.midiOut = midiOut.data();
+  call.midiOutCapacity = static_cast<int>(midiOut.size());
+  seam->Process(call);
+  EXPECT_EQ(out, in);
+  EXPECT_EQ(call.midiOutCount, 0);
+}
+
+TEST_F(ControllerSeamTest, AHostValueThatWaitedForTheLockLeavesInTheBlocksAfter) {
+  seam->SetActive(true);
+  ProcessUntilQuiet();
+  // Another thread holds the controller's lock through the block that brings the change, so
+  // the value waits; the blocks after carry nothing of their own and must still send it.
+  std::atomic<int> step{0};
+  std::thread holder([&] {
+    Controller().EnterLock();
+    step.store(1);
+    while (step.load() != 2) std::this_thread::yield();
+    Controller().LeaveLock();
+  });
+  while (step.load() != 1) std::this_thread::yield();
+  EXPECT_TRUE(Process({{kDrive, 0, 50.0 / 127.0}}).empty());
+  step.store(2);
+  holder.join();
+  const std::vector<SentCC> sent = ProcessUntilQuiet();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].bytes, (std::array<std::uint8_t, 3>{0xB0, 14, 50}));
 }
 
 TEST_F(ControllerSeamTest, FollowedUnitMovesReachTheHostAsParameterChangesAndNothingIsSentBack) {
