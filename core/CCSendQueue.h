@@ -62,6 +62,8 @@ class CCSendQueue {
   // [any thread] True while a message for the status's channel and the number waits.
   bool Waiting(std::uint8_t status, std::uint8_t number) const;
   bool Empty() const;
+  // [any thread] True while a waiting message has not been shown yet.
+  bool WaitsUnshown() const { return Oldest(true) >= 0; }
 
   // [before any consumer runs] Told of every message as it leaves; null for none.
   void SetDepartureListener(CCDepartureListener* listener) { listener_.store(listener, std::memory_order_release); }

@@ -1,6 +1,7 @@
 // Outgoing MIDI: the plug-in's own CC messages leave from the queue inside the process
 // callbacks, paced 1 ms apart in sample time; incoming MIDI passes through in the same call
 // with its own delta frames. While no process call comes, both leave at once instead.
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <windows.h>
@@ -155,19 +156,28 @@ void IEffectVST::PaceIntoBlock(Source& source, int frames, int* count, int* next
 void IEffectVST::SendWaitingMidiIfIdle() {
   // The emptiness tests first: they spare the clock read of AudioIsRunning on every call.
   if (MidiOnlyInProcess()) return;  // everything waits for the next process call
+  // Pairs with the fence after a drain ends (below): either this thread sees that drain ended
+  // and drains itself, or that thread sees what this one queued.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
   const bool queueWaits = MidiRoute() == IMidiRoute::kHost && !ccQueue_.Empty();
   if ((hostCopy_.Empty() && !queueWaits) || AudioIsRunning()) return;
-  // A process call that is sending them right now holds the drain. The port has had the
-  // host copy's messages already, so they leave the ring; the queue's messages are only
-  // shown and stay owed until a process call hands them over.
-  if (!hostCopy_.Empty() && hostCopy_.TryBeginDrain()) {
+  // A process call or another thread's hand-over that is sending them right now holds the
+  // drain. The port has had the host copy's messages already, so they leave the ring; the
+  // queue's messages are only shown and stay owed until a process call hands them over.
+  // A message queued while another thread ends its drain finds the drain held: the drainer
+  // looks again once it has let go, so that message is not left waiting for the next call.
+  while (!hostCopy_.Empty() && hostCopy_.TryBeginDrain()) {
     HandOverNow([this](IMidiMessage* message) { return hostCopy_.Pop(message); });
     hostCopy_.EndDrain();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
   }
-  if (!queueWaits || !ccQueue_.TryBeginDrain()) return;
-  HandOverNow([this](IMidiMessage* message) { return ccQueue_.TakeToShow(message); },
-              [this](const IMidiMessage& message) { ccQueue_.ShownMessageTaken(message); });
-  ccQueue_.EndDrain();
+  if (!queueWaits) return;
+  while (ccQueue_.WaitsUnshown() && ccQueue_.TryBeginDrain()) {
+    HandOverNow([this](IMidiMessage* message) { return ccQueue_.TakeToShow(message); },
+                [this](const IMidiMessage& message) { ccQueue_.ShownMessageTaken(message); });
+    ccQueue_.EndDrain();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+  }
 }
 
 template <class Take, class Taken>
