@@ -43,6 +43,16 @@ struct ClapPlugin::Block {
   double* out64[2] = {};
 };
 
+// The call's lists are the scratch's: host values and MIDI in, MIDI and parameter changes out.
+void ClapPlugin::AimAtScratch(SeamProcessCall& call, Block& block) {
+  call.paramIn = block.paramIn;
+  call.midiIn = block.midiIn;
+  call.midiOut = block.midiOut;
+  call.midiOutCapacity = ControllerSeam::kMaxMidiOutPerCall;
+  call.paramOut = block.paramOut;
+  call.paramOutCapacity = ControllerSeam::kMaxParamOutPerCall;
+}
+
 const clap_plugin* ClapPlugin::Create(const clap_host* host, const clap_plugin_descriptor* descriptor) {
   if (!host || !descriptor) return nullptr;
   ClapPlugin* plugin = new (std::nothrow) ClapPlugin(host, descriptor);
@@ -158,14 +168,9 @@ clap_process_status ClapPlugin::Process(const clap_process* process) {
     call.outputs32 = out32;
   }
   int midiCount = 0;
-  call.paramIn = block.paramIn;
+  AimAtScratch(call, block);
   call.paramInCount = TakeInputEvents(process->in_events, block.paramIn, block.midiIn, &midiCount);
-  call.midiIn = block.midiIn;
   call.midiInCount = midiCount;
-  call.midiOut = block.midiOut;
-  call.midiOutCapacity = ControllerSeam::kMaxMidiOutPerCall;
-  call.paramOut = block.paramOut;
-  call.paramOutCapacity = ControllerSeam::kMaxParamOutPerCall;
   seam_->Process(call);
 
   const clap_output_events* out = process->out_events;
@@ -292,12 +297,8 @@ void ClapPlugin::Flush(const clap_input_events* in, const clap_output_events* ou
   if (active_) {
     SeamProcessCall call;
     call.frames = 0;
-    call.paramIn = block.paramIn;
+    AimAtScratch(call, block);
     call.paramInCount = paramCount;
-    call.midiOut = block.midiOut;
-    call.midiOutCapacity = ControllerSeam::kMaxMidiOutPerCall;
-    call.paramOut = block.paramOut;
-    call.paramOutCapacity = ControllerSeam::kMaxParamOutPerCall;
     seam_->Process(call);
     paramOutCount = call.paramOutCount;
     if (paramCount > 0) RequestProcess();

@@ -123,5 +123,6 @@ class ClapPlugin final : public ISeamHost {
 
   // Scratch of one process call, sized once: the audio thread allocates nothing.
   struct Block;
+  static void AimAtScratch(SeamProcessCall& call, Block& block);
   std::unique_ptr<Block> block_;
 };

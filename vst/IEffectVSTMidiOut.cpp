@@ -156,11 +156,11 @@ void IEffectVST::PaceIntoBlock(Source& source, int frames, int* count, int* next
 void IEffectVST::SendWaitingMidiIfIdle() {
   // The emptiness tests first: they spare the clock read of AudioIsRunning on every call.
   if (MidiOnlyInProcess()) return;  // everything waits for the next process call
+  const bool queueWaits = MidiRoute() == IMidiRoute::kHost && !ccQueue_.Empty();
+  if ((hostCopy_.Empty() && !queueWaits) || AudioIsRunning()) return;
   // Pairs with the fence after a drain ends (below): either this thread sees that drain ended
   // and drains itself, or that thread sees what this one queued.
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  const bool queueWaits = MidiRoute() == IMidiRoute::kHost && !ccQueue_.Empty();
-  if ((hostCopy_.Empty() && !queueWaits) || AudioIsRunning()) return;
   // A process call or another thread's hand-over that is sending them right now holds the
   // drain. The port has had the host copy's messages already, so they leave the ring; the
   // queue's messages are only shown and stay owed until a process call hands them over.

@@ -35,14 +35,7 @@ class ClapEditor : public ::testing::Test {
     ASSERT_NE(display_, nullptr);
     ASSERT_NE(host_.plugin(), nullptr) << ClapModuleFile::BuiltPath();
     gui_ = host_.Ext<clap_plugin_gui>(CLAP_EXT_GUI);
-    frame_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), kFrameX, kFrameY, kWidth, kHeight, 0, 0,
-                                 WhitePixel(display_, DefaultScreen(display_)));
-    XSelectInput(display_, frame_, StructureNotifyMask);
-    XMapWindow(display_, frame_);
-    for (XEvent event;;) {
-      XWindowEvent(display_, frame_, StructureNotifyMask, &event);
-      if (event.type == MapNotify) break;
-    }
+    frame_ = MappedHostWindow(display_, kFrameX, kFrameY, kWidth, kHeight);
   }
   void TearDown() override {
     if (!display_) return;

@@ -11,6 +11,20 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+// A host's top-level window at (x, y), white, mapped before this returns (no window manager
+// stands between: the server maps it at once).
+inline Window MappedHostWindow(Display* display, int x, int y, int width, int height) {
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width, height, 0, 0,
+                                            WhitePixel(display, DefaultScreen(display)));
+  XSelectInput(display, window, StructureNotifyMask);
+  XMapWindow(display, window);
+  for (XEvent event;;) {
+    XWindowEvent(display, window, StructureNotifyMask, &event);
+    if (event.type == MapNotify) break;
+  }
+  return window;
+}
+
 // The share of the only child window of `parent` (the editor's window) that is not black, its
 // background before the editor paints, over the part of it the parent shows; 0 when parent has
 // no single child.

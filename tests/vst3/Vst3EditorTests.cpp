@@ -57,14 +57,7 @@ class Vst3EditorTest : public Vst3PluginTest {
 
   // The host's window of the editor's size, mapped.
   void MakeWindow(int width, int height) {
-    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), kFrameX, kFrameY, width, height, 0, 0,
-                                  WhitePixel(display_, DefaultScreen(display_)));
-    XSelectInput(display_, window_, StructureNotifyMask);
-    XMapWindow(display_, window_);
-    for (XEvent event;;) {
-      XWindowEvent(display_, window_, StructureNotifyMask, &event);
-      if (event.type == MapNotify) break;
-    }
+    window_ = MappedHostWindow(display_, kFrameX, kFrameY, width, height);
   }
   int ChildCount() {
     Window root = 0, parent = 0, *children = nullptr;

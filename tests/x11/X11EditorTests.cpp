@@ -34,6 +34,7 @@
 #include "gui/win/IGraphicsWin.h"
 #include "qmc_layer.h"
 #include "support/EditorProbe.h"
+#include "support/ScreenProbe.h"
 #include "support/FakeHost.h"
 #include "FakePortal.h"
 
@@ -59,14 +60,7 @@ struct X11Host {
   Window frame = 0;
 
   void Start(Display* display, int x, int y) {
-    frame = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, 410, 485, 0, 0,
-                                WhitePixel(display, DefaultScreen(display)));
-    XSelectInput(display, frame, StructureNotifyMask);
-    XMapWindow(display, frame);
-    for (XEvent event;;) {
-      XWindowEvent(display, frame, StructureNotifyMask, &event);
-      if (event.type == MapNotify) break;
-    }
+    frame = MappedHostWindow(display, x, y, 410, 485);
     host.Load();
     host.Open();
     host.Dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
