@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "ClapTestHost.h"
-#include "ScopedDataHome.h"
+#include "support/ScopedAppData.h"
 #include "support/ScreenProbe.h"
 
 using namespace clap_abi;
@@ -82,7 +82,7 @@ class ClapEditor : public ::testing::Test {
     return window;
   }
 
-  ScopedDataHome home_;  // the editor's scale starts from its default, and the grip's stays here
+  ScopedAppData home_;  // the editor's scale starts from its default, and the grip's stays here
   ClapModuleFile module_{ClapModuleFile::BuiltPath()};
   ClapTestHost host_{module_.Entry()};
   const clap_plugin_gui* gui_ = nullptr;

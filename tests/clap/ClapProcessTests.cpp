@@ -13,10 +13,8 @@
 
 #include "ClapTestHost.h"
 #if !defined(_WIN32)
-#include "ScopedDataHome.h"
+#include "support/ScopedAppData.h"
 #endif
-#include "controller/ProductIdentity.h"
-#include "gui/GuiScaleFile.h"
 
 using namespace clap_abi;
 
@@ -189,12 +187,10 @@ TEST_F(ClapProcess, InPlaceBuffersAndMissingChannelsAreTakenAsTheyCome) {
 class ClapFollowTheUnit : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string folder =
-        GuiScaleFile::SettingsFolder(home_.Path(), ProductIdentity::kMakerName, ProductIdentity::kEffectName);
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/MidiOutput.ini") << "[midi]\noutput=host\nfollow=1\n";
+    std::filesystem::create_directories(home_.SettingsFolder());
+    std::ofstream(home_.MidiOutputIni()) << "[midi]\noutput=host\nfollow=1\n";
   }
-  ScopedDataHome home_;
+  ScopedAppData home_;
 };
 
 TEST_F(ClapFollowTheUnit, TheUnitsMovesReachTheHostAsParameterEventsAndNothingIsSentBack) {

@@ -9,6 +9,7 @@
 
 #include "controller/ControllerMenu.h"
 #include "support/EditorSession.h"
+#include "support/ScopedAppData.h"
 #include "support/HostBankFile.h"
 #include "controller/QuenMarzelController.h"
 #include "core/IEffectParam.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/EditorSession.h"
+#include "support/ScopedAppData.h"
 #include "controller/ControllerMenu.h"
 #include "controller/QuenMarzelController.h"
 #include "controller/WinMidiOutPorts.h"

@@ -12,6 +12,7 @@
 #include "gui/IEditorResizeControl.h"
 #include "platform/include/qmc_layer.h"
 #include "support/EditorSession.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/EditorSession.h"
+#include "support/ScopedAppData.h"
 #include "gui/DialogText.h"
 #include "gui/IGraphicsTypes.h"
 #include "gui/win/IGraphicsWin.h"

@@ -7,6 +7,7 @@
 
 #include "support/EditorProbe.h"
 #include "support/EditorSession.h"
+#include "support/ScopedAppData.h"
 #include "controller/QuenMarzelController.h"
 #include "core/IEffectParam.h"
 #include "gui/IBasicMainMenu.h"

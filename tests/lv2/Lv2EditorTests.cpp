@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "lv2/Lv2Identity.h"
-#include "support/TempFolder.h"
+#include "support/ScopedAppData.h"
 #include "tests/lv2/Lv2TestHost.h"
 
 namespace {
@@ -30,9 +30,6 @@ class Lv2EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display: run the suite under xvfb-run";
-    // The editor's remembered size (GuiScale.ini) starts afresh in each test.
-    if (const char* data = std::getenv("XDG_DATA_HOME")) savedDataHome_ = data;
-    setenv("XDG_DATA_HOME", settings_.Path().c_str(), 1);
     plugin_.reset(new Lv2TestInstance);
     display_ = XOpenDisplay(nullptr);
     ASSERT_NE(display_, nullptr);
@@ -52,8 +49,6 @@ class Lv2EditorTest : public ::testing::Test {
   static constexpr int kDeadlineMs = 5000;
   void TearDown() override {
     plugin_.reset();
-    if (savedDataHome_.empty()) unsetenv("XDG_DATA_HOME");
-    else setenv("XDG_DATA_HOME", savedDataHome_.c_str(), 1);
     if (!display_) return;
     XDestroyWindow(display_, parent_);
     XCloseDisplay(display_);
@@ -113,8 +108,7 @@ class Lv2EditorTest : public ::testing::Test {
     return list;
   }
 
-  TempFolder settings_;
-  std::string savedDataHome_;
+  ScopedAppData settings_;  // the editor's remembered size (GuiScale.ini) starts afresh in each test
   Display* display_ = nullptr;
   Window parent_ = 0;
   std::unique_ptr<Lv2TestInstance> plugin_;

@@ -14,7 +14,7 @@
 #include "core/IEditorView.h"
 #include "gui/IEditorResizeControl.h"
 #include "seam/ControllerSeam.h"
-#include "support/EditorSession.h"
+#include "support/ScopedAppData.h"
 #include "support/TempFolder.h"
 
 namespace {

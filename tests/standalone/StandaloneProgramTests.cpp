@@ -35,7 +35,7 @@
 #include "standalone/StandaloneProgram.h"
 #include "support/ProgramTurns.h"
 #include "support/EditorProbe.h"
-#include "support/EditorSession.h"
+#include "support/ScopedAppData.h"
 
 namespace {
 // The Up keys that reach a main-menu item from the top of the program's menu, whose last item

@@ -1,9 +1,7 @@
 #include "support/EditorSession.h"
 
-#include <cstdlib>
 
 #include "controller/ControllerMenu.h"
-#include "controller/ProductIdentity.h"
 #include "controller/QuenMarzelController.h"
 #include "gui/IBasicMainMenu.h"
 #include "gui/IEditorResizeControl.h"
@@ -37,27 +35,6 @@ int MenuPosition(int command) {
 
 }  // namespace
 
-ScopedAppData::ScopedAppData() {
-  if (const char* old = std::getenv("XDG_DATA_HOME")) previous_ = old, hadPrevious_ = true;
-  setenv("XDG_DATA_HOME", folder_.Path().c_str(), 1);
-}
-
-ScopedAppData::~ScopedAppData() {
-  if (hadPrevious_) {
-    setenv("XDG_DATA_HOME", previous_.c_str(), 1);
-  } else {
-    unsetenv("XDG_DATA_HOME");
-  }
-}
-
-std::string ScopedAppData::GuiScaleIni() const {
-  return folder_.Path() + "/" + ProductIdentity::kMakerName + "/" + ProductIdentity::kEffectName + "/GuiScale.ini";
-}
-
-std::string ScopedAppData::MidiOutputIni() const {
-  const std::string scale = GuiScaleIni();
-  return scale.substr(0, scale.rfind('/') + 1) + "MidiOutput.ini";
-}
 
 HWND EditorSession::CreateHostWindows(HWND* child) {
   WNDCLASSA hostClass{};

@@ -1,5 +1,5 @@
-// One plug-in instance with its editor open in a layer window under a host top window, and
-// GuiScale.ini kept in a temporary application-data folder.
+// One plug-in instance with its editor open in a layer window under a host top window (tests
+// keep its GuiScale.ini in a ScopedAppData of their own).
 #pragma once
 
 #include <windows.h>
@@ -8,26 +8,10 @@
 #include <string>
 
 #include "support/FakeHost.h"
-#include "support/TempFolder.h"
 
 class IEditorResizeControl;
 class IGraphicsWin;
 class QuenMarzelController;
-
-// Points the user's application-data folder at a temporary folder while it lives.
-class ScopedAppData {
- public:
-  ScopedAppData();
-  ~ScopedAppData();
-  const TempFolder& Folder() const { return folder_; }
-  std::string GuiScaleIni() const;
-  std::string MidiOutputIni() const;  // beside GuiScale.ini
-
- private:
-  TempFolder folder_;
-  std::string previous_;
-  bool hadPrevious_ = false;
-};
 
 class EditorSession {
  public:

@@ -16,7 +16,7 @@
 
 #include "Vst3PluginFixture.h"
 #include "support/ScreenProbe.h"
-#include "support/TempFolder.h"
+#include "support/ScopedAppData.h"
 
 // Last: Xlib defines names (None, Bool) that other headers use.
 #include <X11/Xlib.h>
@@ -37,10 +37,6 @@ class Vst3EditorTest : public Vst3PluginTest {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display: run the suite under xvfb-run";
     display_ = XOpenDisplay(nullptr);
     ASSERT_NE(display_, nullptr);
-    // GuiScale.ini of this test's own.
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data) savedDataHome_ = data;
-    setenv("XDG_DATA_HOME", settings_.Path().c_str(), 1);
     Create();
     frame_.runLoop = &runLoop;
   }
@@ -52,7 +48,6 @@ class Vst3EditorTest : public Vst3PluginTest {
     Vst3PluginTest::TearDown();
     if (window_) XDestroyWindow(display_, window_);
     if (display_) XCloseDisplay(display_);
-    if (!savedDataHome_.empty()) setenv("XDG_DATA_HOME", savedDataHome_.c_str(), 1);
   }
 
   // The host's window of the editor's size, mapped.
@@ -136,8 +131,7 @@ class Vst3EditorTest : public Vst3PluginTest {
     return periods;
   }
 
-  TempFolder settings_;
-  std::string savedDataHome_;
+  ScopedAppData settings_;  // GuiScale.ini of this test's own
   Display* display_ = nullptr;
   Window window_ = 0;
   PlugFrame frame_;
