@@ -95,8 +95,7 @@ void Truncations(CheckContext& context) {
   Vst3Instance instance(context.Factory());
   if (!instance.Valid() || !instance.initialized) return context.Fail("no initialized instance");
   const GoodState good = MakeGoodState(context, instance, random);
-  // Every length below the whole, in steps for a long state under --quick.
-
+  // Every length below the whole: the state is short enough to try each one.
   for (std::size_t length = 0; length < good.bytes.size(); ++length) {
     SetState(instance, Bytes(good.bytes.begin(), good.bytes.begin() + static_cast<long>(length)));
     if (!Restores(context, instance, good, "a cut state")) return;
